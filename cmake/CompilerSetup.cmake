@@ -1,0 +1,31 @@
+set (CMAKE_CXX_STANDARD 17)
+set (CMAKE_CXX_STANDARD_REQUIRED ON)
+set (CMAKE_CXX_EXTENSIONS OFF)
+set (CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if (NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set (CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+find_program (CCACHE_PROGRAM ccache)
+if (CCACHE_PROGRAM)
+    set (CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set (CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+# One sanitizer set per build tree, applied to everything (JUCE included) so that instrumented and
+# uninstrumented code never mix: "address,undefined" or "thread".
+set (TESSALUNE_SANITIZE "" CACHE STRING "Sanitizers for the whole build: address,undefined | thread")
+if (TESSALUNE_SANITIZE)
+    add_compile_options (-fsanitize=${TESSALUNE_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options (-fsanitize=${TESSALUNE_SANITIZE})
+    if (TESSALUNE_SANITIZE MATCHES "undefined")
+        add_compile_options (-fno-sanitize-recover=undefined)
+    endif()
+endif()
+
+# The engine's results are specified bit for bit in single precision: never let the compiler fuse
+# or reorder floating-point operations.
+if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options (-ffp-contract=off -fno-fast-math)
+endif()

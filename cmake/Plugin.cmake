@@ -1,0 +1,46 @@
+juce_add_plugin (Tessalune
+    PRODUCT_NAME "Tessalune"
+    COMPANY_NAME "Calverin"
+    BUNDLE_ID "com.Calverin.Tessalune"
+    AAX_IDENTIFIER "com.Calverin.Tessalune"
+    VERSION "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE Brel
+    PLUGIN_CODE Pliq
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx
+    AAX_CATEGORY Effect
+    LV2URI "${TESSALUNE_LV2_URI}"
+    FORMATS ${TESSALUNE_FORMATS})
+
+target_sources (Tessalune PRIVATE
+    processor/SweepEngine.cpp
+    processor/TessaluneAudioProcessor.cpp)
+
+target_include_directories (Tessalune PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+
+target_compile_definitions (Tessalune PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    # Debian's JUCE falls back to the product name when this is missing, which the LV2 wrapper rejects.
+    JucePlugin_LV2URI="${TESSALUNE_LV2_URI}"
+    # Assertions reach juce::Logger, where the tests turn them into failures.
+    $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
+
+target_link_libraries (Tessalune
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_gui_extra
+        juce::juce_cryptography
+    PUBLIC
+        # Debian's JUCE links these system libraries instead of bundling them.
+        z png jpeg FLAC vorbis vorbisenc vorbisfile ogg
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)

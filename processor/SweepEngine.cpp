@@ -1,0 +1,134 @@
+#include "SweepEngine.h"
+
+#include <cmath>
+
+#include "TempoDivisions.h"
+
+namespace
+{
+// The same conversion as juce::Decibels::decibelsToGain with its -100 dB floor, kept here so the
+// engine does not depend on anything beyond the arithmetic it specifies.
+[[nodiscard]] inline float levelToGain (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+[[nodiscard]] inline bool isForward (float angle) noexcept
+{
+    return angle < 90.0f || angle >= 270.0f;
+}
+} // namespace
+
+int32_t SweepEngine::computePeriodSamples() const noexcept
+{
+    float length;
+
+    if (speedSync)
+        length = (60.0f / hostBpm) * TempoDivisions::getBeats (speedBpm) * sampleRate;
+    else
+        length = (speedFree / 1000.0f) * sampleRate;
+
+    // A pass needs at least one frame: a sample rate of 0 or a nonsensical tempo must neither
+    // divide by zero later nor stall the counter.
+    return std::max (truncateToInt32 (length), int32_t { 1 });
+}
+
+void SweepEngine::restartFades() noexcept
+{
+    fadeInEven.restart();
+    fadeInOdd.restart();
+    fadeOutEven.restart();
+    fadeOutOdd.restart();
+}
+
+void SweepEngine::reset() noexcept
+{
+    periodSamples = computePeriodSamples();
+    sampleCounter = 0;
+    restartFades();
+}
+
+void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isPlaying) noexcept
+{
+    if (! isPlaying)
+    {
+        reset();
+        return;
+    }
+
+    const auto numFrames = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    // Only a usable tempo is stored; a host reporting 0, a negative or a non-finite tempo leaves
+    // the pass length at the last good one.
+    const auto tempoIsUsable = std::isfinite (bpm) && bpm > 0.0f;
+    const auto newTempo = truncateToInt32 (bpm * 100.0f);
+
+    auto counter = sampleCounter.load();
+    auto period = periodSamples.load();
+
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        if (counter >= period)
+        {
+            period = computePeriodSamples();
+            periodSamples = period;
+            counter = 0;
+            restartFades();
+        }
+
+        // Stored after the wrap test of the block's first frame, so a new tempo acts at the next
+        // wrap; a pass under way keeps its length.
+        if (tempoIsUsable && truncateToInt32 (hostBpm * 100.0f) != newTempo)
+            hostBpm = bpm;
+
+        const auto c = static_cast<float> (counter);
+        const auto p = static_cast<float> (period);
+        const auto h = p * 0.5f;
+        const auto firstHalf = counter < truncateToInt32 (h);
+        const auto inFadeOutWindow = ! firstHalf && c >= p - sampleRate * 0.01f;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto isEven = (channel % 2) == 0;
+            const auto depth = (1.0f - vol / 100.0f) * -32.0f;
+            const auto level = firstHalf ? (1.0f - c / h) * depth : ((c - h) / h) * depth;
+
+            if (! juce::exactlyEqual (level, lastLevelDb))
+            {
+                lastLevelDb = level;
+                lastLevelGain = levelToGain (level);
+            }
+
+            auto& sample = channels[channel][frame];
+            auto y = lastLevelGain * sample;
+
+            if (firstHalf)
+                y = (isEven ? fadeInEven : fadeInOdd).getNextValue (0.0f, y);
+            else if (inFadeOutWindow)
+                y = (isEven ? fadeOutEven : fadeOutOdd).getNextValue (y, 0.0f);
+
+            // The channel the sound travels to comes in through the first half; the one it leaves
+            // goes out through the second half.
+            const auto travelsToOdd = isForward (angle);
+
+            if (firstHalf)
+            {
+                if (isEven != travelsToOdd)
+                    y = y * (c / h);
+            }
+            else
+            {
+                if (isEven == travelsToOdd)
+                    y = y * (1.0f - (c - h) / h);
+            }
+
+            sample = y;
+        }
+
+        ++counter;
+    }
+
+    sampleCounter = counter;
+}

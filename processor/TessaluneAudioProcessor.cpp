@@ -1,0 +1,313 @@
+#include "TessaluneAudioProcessor.h"
+
+#include "Parameters.h"
+#include "SoftClip.h"
+#include "TempoDivisions.h"
+
+namespace
+{
+// The order in which the processor listens to its parameters.
+const std::array<juce::String, 10>& listenedParameterIDs()
+{
+    static const std::array<juce::String, 10> ids {
+        ParameterIDs::angle, ParameterIDs::speedBpm, ParameterIDs::speedFree, ParameterIDs::speedSync,
+        ParameterIDs::vol,   ParameterIDs::pitch,    ParameterIDs::verb,      ParameterIDs::input,
+        ParameterIDs::mix,   ParameterIDs::output,
+    };
+    return ids;
+}
+
+// The store's own sorted order, in which it creates and appends parameter children.
+const std::array<juce::String, 10>& parameterIDsInStoreOrder()
+{
+    static const auto ids = []
+    {
+        auto sorted = listenedParameterIDs();
+        std::sort (sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return ids;
+}
+
+// Names in the saved XML, as the parameter store writes them.
+namespace StateIDs
+{
+const juce::Identifier param { "PARAM" };
+const juce::Identifier id { "id" };
+const juce::Identifier value { "value" };
+} // namespace StateIDs
+
+std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    auto* value = state.getRawParameterValue (id);
+    jassert (value != nullptr); // every identifier used here is created by createParameterLayout
+    return *value;
+}
+
+/** decibels -> gain with JUCE's -100 dB floor, computed again only when the setting changes: the
+    same bits as converting for every sample, without a powf per sample. */
+class CachedGain
+{
+public:
+    [[nodiscard]] float operator() (float decibels) noexcept
+    {
+        if (! juce::exactlyEqual (decibels, lastDecibels))
+        {
+            lastDecibels = decibels;
+            lastGain = juce::Decibels::decibelsToGain (decibels);
+        }
+        return lastGain;
+    }
+
+private:
+    float lastDecibels = 0.0f;
+    float lastGain = 1.0f;
+};
+} // namespace
+
+//==============================================================================
+TessaluneAudioProcessor::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& state)
+    : angle (rawValue (state, ParameterIDs::angle)),
+      speedBpm (rawValue (state, ParameterIDs::speedBpm)),
+      speedFree (rawValue (state, ParameterIDs::speedFree)),
+      speedSync (rawValue (state, ParameterIDs::speedSync)),
+      vol (rawValue (state, ParameterIDs::vol)),
+      pitch (rawValue (state, ParameterIDs::pitch)),
+      verb (rawValue (state, ParameterIDs::verb)),
+      input (rawValue (state, ParameterIDs::input)),
+      mix (rawValue (state, ParameterIDs::mix)),
+      output (rawValue (state, ParameterIDs::output))
+{
+}
+
+//==============================================================================
+TessaluneAudioProcessor::TessaluneAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    for (const auto& id : listenedParameterIDs())
+        apvts.addParameterListener (id, this);
+}
+
+TessaluneAudioProcessor::~TessaluneAudioProcessor()
+{
+    for (const auto& id : listenedParameterIDs())
+        apvts.removeParameterListener (id, this);
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout TessaluneAudioProcessor::createParameterLayout()
+{
+    using Range = juce::NormalisableRange<float>;
+
+    const auto floatParameter = [] (const juce::String& id, const juce::String& name, Range range, float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue);
+    };
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back (floatParameter (ParameterIDs::angle, ParameterNames::angle, Range (0.0f, 360.0f, 1.0f, 1.0f), ParameterDefaults::angle));
+    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIDs::speedBpm, 1 },
+                                                                        ParameterNames::speedBpm,
+                                                                        TempoDivisions::getNames(),
+                                                                        ParameterDefaults::speedBpm));
+    parameters.push_back (floatParameter (ParameterIDs::speedFree, ParameterNames::speedFree, Range (200.0f, 10000.0f, 1.0f, 0.4f), ParameterDefaults::speedFree));
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::speedSync, 1 },
+                                                                      ParameterNames::speedSync,
+                                                                      ParameterDefaults::speedSync));
+    parameters.push_back (floatParameter (ParameterIDs::vol, ParameterNames::vol, Range (0.0f, 100.0f, 0.01f, 1.0f), ParameterDefaults::vol));
+    parameters.push_back (floatParameter (ParameterIDs::pitch, ParameterNames::pitch, Range (0.0f, 100.0f, 0.01f, 1.0f), ParameterDefaults::pitch));
+    parameters.push_back (floatParameter (ParameterIDs::verb, ParameterNames::verb, Range (0.0f, 100.0f, 0.01f, 1.0f), ParameterDefaults::verb));
+    parameters.push_back (floatParameter (ParameterIDs::input, ParameterNames::input, Range (-12.0f, 12.0f, 0.01f, 1.0f), ParameterDefaults::input));
+    parameters.push_back (floatParameter (ParameterIDs::mix, ParameterNames::mix, Range (0.0f, 100.0f, 0.01f, 1.0f), ParameterDefaults::mix));
+    parameters.push_back (floatParameter (ParameterIDs::output, ParameterNames::output, Range (-12.0f, 12.0f, 0.01f, 1.0f), ParameterDefaults::output));
+
+    return { parameters.begin(), parameters.end() };
+}
+
+//==============================================================================
+const juce::String TessaluneAudioProcessor::getName() const { return "Tessalune"; }
+
+void TessaluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.sampleRate = static_cast<float> (sampleRate);
+    engine.reset();
+
+    for (auto* fade : { &engine.fadeInEven, &engine.fadeInOdd, &engine.fadeOutEven, &engine.fadeOutOdd })
+        fade->sampleRate = engine.sampleRate;
+
+    updateEngineParameters();
+
+    // The wet copy is the only memory the audio path needs: reserve it here so that a block of up to
+    // the announced size never allocates on the audio thread.
+    const auto channels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    wetBuffer.setSize (channels, std::max (samplesPerBlock, 0), false, false, true);
+}
+
+void TessaluneAudioProcessor::releaseResources() {}
+
+void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numBufferChannels = buffer.getNumChannels();
+    const auto numInputs = std::min (getTotalNumInputChannels(), numBufferChannels);
+    const auto numOutputs = std::min (getTotalNumOutputChannels(), numBufferChannels);
+
+    for (auto channel = numInputs; channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    auto bpm = 120.0;
+    auto isPlaying = true;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                bpm = *hostBpm;
+
+        // Asked again, as a host may move its transport between the two questions.
+        if (const auto position = head->getPosition())
+            isPlaying = position->getIsPlaying();
+    }
+
+    CachedGain inputGain;
+
+    for (int channel = 0; channel < numOutputs; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = softClip (inputGain (engine.input) * samples[i]);
+    }
+
+    // Keeps the memory reserved by prepareToPlay; only a block longer than announced grows it.
+    wetBuffer.makeCopyOf (buffer, true);
+
+    engine.process (wetBuffer, static_cast<float> (bpm), isPlaying);
+
+    CachedGain outputGain;
+
+    for (int channel = 0; channel < numOutputs; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        const auto* wet = wetBuffer.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto m = engine.mix / 100.0f;
+            const auto mixed = ((1.0f - m) * samples[i]) + (m * wet[i]);
+            samples[i] = softClip (outputGain (engine.output) * mixed);
+        }
+    }
+}
+
+//==============================================================================
+double TessaluneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TessaluneAudioProcessor::acceptsMidi() const { return false; }
+bool TessaluneAudioProcessor::producesMidi() const { return false; }
+bool TessaluneAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TessaluneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TessaluneAudioProcessor::hasEditor() const { return true; }
+
+// Some hosts misbehave when told there are no programs, so there is one, nameless, that does nothing.
+int TessaluneAudioProcessor::getNumPrograms() { return 1; }
+int TessaluneAudioProcessor::getCurrentProgram() { return 0; }
+void TessaluneAudioProcessor::setCurrentProgram (int) {}
+const juce::String TessaluneAudioProcessor::getProgramName (int) { return {}; }
+void TessaluneAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void TessaluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+
+    // The store writes a value into a parameter's child only once that parameter has changed, so
+    // after restoring a block that lacked a value the child would be saved with its id alone, and
+    // reloading that save would silently reset the parameter. Every block carries every value.
+    for (const auto& id : listenedParameterIDs())
+    {
+        auto child = state.getChildWithProperty (StateIDs::id, id);
+
+        if (child.isValid() && ! child.hasProperty (StateIDs::value))
+            child.setProperty (StateIDs::value, apvts.getRawParameterValue (id)->load(), nullptr);
+    }
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TessaluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    // Hosts and older saves may differ in the root tag's letter case; XmlElement::hasTagName would
+    // accept that too, but asserts on it in debug builds.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A block may name only some parameters. The store would give the others a bare child and reset
+    // them to their defaults; giving them their current values instead leaves them as they were.
+    // They follow the loaded children in the order in which the store itself would append them.
+    for (const auto& id : parameterIDsInStoreOrder())
+    {
+        if (! tree.getChildWithProperty (StateIDs::id, id).isValid())
+            tree.appendChild (juce::ValueTree (StateIDs::param, { { StateIDs::id, id },
+                                                                  { StateIDs::value, apvts.getRawParameterValue (id)->load() } }),
+                              nullptr);
+    }
+
+    apvts.replaceState (tree);
+}
+
+//==============================================================================
+bool TessaluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void TessaluneAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    updateEngineParameters();
+}
+
+void TessaluneAudioProcessor::updateEngineParameters()
+{
+    engine.angle = raw.angle.load();
+    engine.speedBpm = truncateToInt32 (raw.speedBpm.load());
+    engine.speedFree = raw.speedFree.load();
+    engine.speedSync = ! juce::exactlyEqual (raw.speedSync.load(), 0.0f);
+    engine.vol = raw.vol.load();
+    engine.pitch = raw.pitch.load();
+    engine.verb = raw.verb.load();
+    engine.input = raw.input.load();
+    engine.mix = raw.mix.load();
+    engine.output = raw.output.load();
+}
+
+float TessaluneAudioProcessor::getSweepPhase() const noexcept
+{
+    return static_cast<float> (engine.sampleCounter.load()) / static_cast<float> (engine.periodSamples.load());
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TessaluneAudioProcessor();
+}

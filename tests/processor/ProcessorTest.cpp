@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "processor/Parameters.h"
+#include "processor/TessaluneAudioProcessor.h"
+#include "tests/support/ProcessorFixtures.h"
+
+using Set = juce::AudioChannelSet;
+
+TEST (Processor, Identity)
+{
+    TessaluneAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Tessalune");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_TRUE (processor.hasEditor());
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    for (const auto index : { 0, 1, -1, 99 })
+        EXPECT_EQ (processor.getProgramName (index), "");
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+
+    EXPECT_EQ (processor.getBusCount (true), 1);
+    EXPECT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+
+    EXPECT_STREQ (JucePlugin_Manufacturer, "Calverin");
+    EXPECT_EQ (JucePlugin_ManufacturerCode, 0x4272656c); // 'Brel'
+    EXPECT_EQ (JucePlugin_PluginCode, 0x506c6971);       // 'Pliq'
+    EXPECT_EQ (JucePlugin_VersionCode, 0x10200);
+    EXPECT_STREQ (JUCE_STRINGIFY (JucePlugin_AAXIdentifier), "com.Calverin.Tessalune");
+    EXPECT_EQ (JucePlugin_AAXCategory, 0x2000); // the effect category
+    EXPECT_STREQ (JucePlugin_Vst3Category, "Fx");
+    EXPECT_EQ (JucePlugin_IsSynth, 0);
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoOrStereo)
+{
+    struct Case
+    {
+        const char* name;
+        Set input, output;
+        bool supported;
+    };
+
+    const Case cases[] = {
+        { "mono to mono", Set::mono(), Set::mono(), true },
+        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+        { "mono to stereo", Set::mono(), Set::stereo(), false },
+        { "stereo to mono", Set::stereo(), Set::mono(), false },
+        { "disabled output", Set::stereo(), Set::disabled(), false },
+        { "disabled input", Set::disabled(), Set::stereo(), false },
+        { "5.1 to 5.1", Set::create5point1(), Set::create5point1(), false },
+    };
+
+    TessaluneAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported) << c.name;
+    }
+}
+
+TEST (Processor, EveryParameterChangeCopiesAllTenIntoTheEngine)
+{
+    TessaluneAudioProcessor processor;
+    const auto& engine = processor.getEngine();
+
+    setParameter (processor, ParameterIDs::angle, 200.0f);
+    setParameter (processor, ParameterIDs::speedBpm, 21.0f);
+    setParameter (processor, ParameterIDs::speedFree, 650.0f);
+    setParameter (processor, ParameterIDs::speedSync, 0.0f);
+    setParameter (processor, ParameterIDs::vol, 12.5f);
+    setParameter (processor, ParameterIDs::pitch, 3.0f);
+    setParameter (processor, ParameterIDs::verb, 4.0f);
+    setParameter (processor, ParameterIDs::input, -6.0f);
+    setParameter (processor, ParameterIDs::mix, 75.0f);
+    setParameter (processor, ParameterIDs::output, 2.5f);
+
+    EXPECT_EQ (engine.angle, 200.0f);
+    EXPECT_EQ (engine.speedBpm, 21);
+    EXPECT_EQ (engine.speedFree, 650.0f);
+    EXPECT_FALSE (engine.speedSync);
+    EXPECT_EQ (engine.vol, 12.5f);
+    EXPECT_EQ (engine.pitch, 3.0f);
+    EXPECT_EQ (engine.verb, 4.0f);
+    EXPECT_EQ (engine.input, -6.0f);
+    EXPECT_EQ (engine.mix, 75.0f);
+    EXPECT_EQ (engine.output, 2.5f);
+
+    setParameter (processor, ParameterIDs::speedSync, 1.0f);
+    setParameter (processor, ParameterIDs::speedBpm, 10.0f);
+    EXPECT_TRUE (engine.speedSync);
+    EXPECT_EQ (engine.speedBpm, 10);
+}
+
+TEST (Processor, PrepareSetsTheRateAndStartsANewPass)
+{
+    TessaluneAudioProcessor processor;
+    EXPECT_EQ (processor.getSweepPhase(), 0.0f);
+
+    processor.prepareToPlay (48000.0, 512);
+    const auto& engine = processor.getEngine();
+    EXPECT_EQ (engine.sampleRate, 48000.0f);
+    for (const auto* fade : { &engine.fadeInEven, &engine.fadeInOdd, &engine.fadeOutEven, &engine.fadeOutOdd })
+        EXPECT_EQ (fade->sampleRate, 48000.0f);
+    EXPECT_EQ (engine.periodSamples, 12000); // an eighth at 120 bpm
+
+    FakePlayHead playHead;
+    playHead.set (120.0, true);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 3; ++block)
+        processor.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (processor.getSweepPhase(), 1536.0f / 12000.0f);
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getSweepPhase(), 0.0f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST (Processor, SettingsChangedBeforePrepareApplyFromTheNextComputedPass)
+{
+    // prepareToPlay computes the pass before it copies the parameters, so a setting that the engine
+    // had not seen yet takes effect at the next wrap or stopped block.
+    TessaluneAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    setParameter (processor, ParameterIDs::speedSync, 0.0f);
+    EXPECT_EQ (processor.getEngine().periodSamples, 11025);
+
+    FakePlayHead playHead;
+    playHead.set (120.0, false);
+    processor.setPlayHead (&playHead);
+    juce::AudioBuffer<float> buffer (2, 16);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.getEngine().periodSamples, 44100);
+    processor.setPlayHead (nullptr);
+}
+
+TEST (Processor, SweepPhaseReadsOneAtTheEndOfAPass)
+{
+    TessaluneAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 11025);
+    FakePlayHead playHead;
+    playHead.set (120.0, true);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, 11025);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.getSweepPhase(), 1.0f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST (Processor, CreatePluginFilterMakesAProcessor)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    ASSERT_NE (dynamic_cast<TessaluneAudioProcessor*> (processor.get()), nullptr);
+}

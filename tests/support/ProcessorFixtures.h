@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processor/TessaluneAudioProcessor.h"
+
+/** A play head that reports whatever the test sets, or nothing at all. */
+class FakePlayHead final : public juce::AudioPlayHead
+{
+public:
+    std::optional<juce::AudioPlayHead::PositionInfo> position;
+
+    void set (std::optional<double> bpm, bool playing)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        info.setIsPlaying (playing);
+        position = info;
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (position)
+            return *position;
+        return {};
+    }
+};
+
+inline void setParameter (TessaluneAudioProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.getValueTreeState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+inline float rawParameter (TessaluneAudioProcessor& processor, const juce::String& id)
+{
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
+}
+
+inline juce::AudioBuffer<float> noiseBuffer (int channels, int frames, juce::int64 seed, float amplitude = 1.0f)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * amplitude);
+    return buffer;
+}
+
+inline bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+            return false;
+    return true;
+}
