@@ -18,7 +18,10 @@ juce_add_plugin (Tessalune
 
 target_sources (Tessalune PRIVATE
     processor/SweepEngine.cpp
-    processor/TessaluneAudioProcessor.cpp)
+    processor/TessaluneAudioProcessor.cpp
+    editor/LookAndFeels.cpp
+    editor/RepaintTimer.cpp
+    editor/TessaluneAudioProcessorEditor.cpp)
 
 target_include_directories (Tessalune PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
 
@@ -40,6 +43,7 @@ target_link_libraries (Tessalune
         juce::juce_gui_extra
         juce::juce_cryptography
     PUBLIC
+        TessaluneAssets
         # Debian's JUCE links these system libraries instead of bundling them.
         z png jpeg FLAC vorbis vorbisenc vorbisfile ogg
         juce::juce_recommended_config_flags

@@ -23,6 +23,8 @@ tessalune_add_test_program (TessaluneTests
     tests/processor/SweepEngineTest.cpp
     tests/processor/ProcessorTest.cpp
     tests/processor/SignalPathTest.cpp
-    tests/processor/StateTest.cpp)
+    tests/processor/StateTest.cpp
+    tests/editor/EditorTest.cpp
+    tests/editor/LookAndFeelsTest.cpp)
 
 gtest_discover_tests (TessaluneTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)

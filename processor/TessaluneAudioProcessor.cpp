@@ -1,5 +1,7 @@
 #include "TessaluneAudioProcessor.h"
 
+#include "editor/TessaluneAudioProcessorEditor.h"
+
 #include "Parameters.h"
 #include "SoftClip.h"
 #include "TempoDivisions.h"
@@ -213,7 +215,7 @@ bool TessaluneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TessaluneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TessaluneAudioProcessorEditor (*this, apvts);
 }
 
 bool TessaluneAudioProcessor::hasEditor() const { return true; }
