@@ -1,6 +1,9 @@
 find_package (GTest REQUIRED)
 include (GoogleTest)
 
+# Every test program, so that a sanitizer build can build just these.
+add_custom_target (TessaluneTestPrograms)
+
 # Test programs see what the plug-in's shared code sees (JUCE's headers and definitions) and link
 # its static library, so that JUCE is compiled once and exactly one copy of it is linked.
 function (tessalune_add_test_program name)
@@ -15,6 +18,7 @@ function (tessalune_add_test_program name)
         GTest::gmock
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+    add_dependencies (TessaluneTestPrograms ${name})
 endfunction()
 
 tessalune_add_test_program (TessaluneTests
@@ -24,7 +28,59 @@ tessalune_add_test_program (TessaluneTests
     tests/processor/ProcessorTest.cpp
     tests/processor/SignalPathTest.cpp
     tests/processor/StateTest.cpp
+    tests/processor/ConcurrencyTest.cpp
     tests/editor/EditorTest.cpp
     tests/editor/LookAndFeelsTest.cpp)
 
 gtest_discover_tests (TessaluneTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+
+# Replaces malloc and pthread_mutex_lock to watch the audio thread, which the sanitizers' own
+# replacements would fight with: built in plain builds only.
+if (NOT TESSALUNE_SANITIZE)
+    tessalune_add_test_program (TessaluneRealtimeTests
+        tests/TestMain.cpp
+        tests/realtime/AllocationCounter.cpp
+        tests/realtime/AudioThreadTest.cpp)
+    target_link_libraries (TessaluneRealtimeTests PRIVATE ${CMAKE_DL_LIBS})
+    gtest_discover_tests (TessaluneRealtimeTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+endif()
+
+# The built VST3 and LV2 plug-ins, loaded through JUCE's hosting code in a program of its own (a host
+# must not share the plug-in's copy of JUCE) and through lilv's command-line tools.
+if (NOT TESSALUNE_SANITIZE AND TARGET Tessalune_VST3 AND TARGET Tessalune_LV2)
+    add_executable (TessaluneHostTests
+        tests/TestMain.cpp
+        tests/hosts/PluginHostTest.cpp
+        processor/SweepEngine.cpp)
+    target_include_directories (TessaluneHostTests PRIVATE "${CMAKE_SOURCE_DIR}")
+    target_compile_definitions (TessaluneHostTests PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        # Hosted LV2 parameters have URI identifiers, far longer than AAX allows; irrelevant to a host.
+        JUCE_DISABLE_CAUTIOUS_PARAMETER_ID_CHECKING=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1
+        $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
+        TESSALUNE_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        TESSALUNE_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    target_link_libraries (TessaluneHostTests PRIVATE
+        juce::juce_audio_processors
+        GTest::gtest
+        z png jpeg FLAC vorbis vorbisenc vorbisfile ogg ${CMAKE_DL_LIBS}
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+    add_dependencies (TessaluneHostTests Tessalune_VST3 Tessalune_LV2)
+    add_dependencies (TessaluneTestPrograms TessaluneHostTests)
+
+    # A private HOME, so that plug-ins a user installed in ~/.lv2 or ~/.vst3 are never picked up.
+    set (_tessalune_host_home "${CMAKE_BINARY_DIR}/host-home")
+    file (MAKE_DIRECTORY "${_tessalune_host_home}")
+    gtest_discover_tests (TessaluneHostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                          PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
+
+    add_test (NAME LilvTools.DescribeAndRunTheLv2Plugin
+              COMMAND "${CMAKE_SOURCE_DIR}/tests/hosts/lilv-check.sh"
+                      "$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" "${TESSALUNE_LV2_URI}")
+    set_tests_properties (LilvTools.DescribeAndRunTheLv2Plugin PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
+endif()

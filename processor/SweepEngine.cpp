@@ -72,9 +72,12 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
     {
         if (counter >= period)
         {
+            // Published at once, so that the editor never pairs the old pass's count with the
+            // new pass's length for the rest of the block.
             period = computePeriodSamples();
-            periodSamples = period;
             counter = 0;
+            sampleCounter = 0;
+            periodSamples = period;
             restartFades();
         }
 

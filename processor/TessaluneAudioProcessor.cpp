@@ -305,7 +305,11 @@ void TessaluneAudioProcessor::updateEngineParameters()
 
 float TessaluneAudioProcessor::getSweepPhase() const noexcept
 {
-    return static_cast<float> (engine.sampleCounter.load()) / static_cast<float> (engine.periodSamples.load());
+    // The two fields are read without a lock while the audio thread writes them, so a read can pair
+    // values from different moments; limiting the result keeps such a read from drawing the ring
+    // far off the display (at 1 it has no size).
+    const auto phase = static_cast<float> (engine.sampleCounter.load()) / static_cast<float> (engine.periodSamples.load());
+    return juce::jlimit (0.0f, 1.0f, phase);
 }
 
 //==============================================================================

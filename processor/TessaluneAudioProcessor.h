@@ -35,8 +35,8 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** Position in the current pass: 0 at its start, rising towards 1 (exactly 1 between the last
-        frame of a pass and the wrap on the next block). Safe to call from the message thread. */
+    /** Position in the current pass, 0 to 1: 0 at its start, rising towards 1 (exactly 1 between
+        the last frame of a pass and the wrap on the next block). Safe to call from any thread. */
     [[nodiscard]] float getSweepPhase() const noexcept;
 
     [[nodiscard]] juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return apvts; }
