@@ -14,3 +14,18 @@ target_link_libraries (TessaluneBenchmarks PRIVATE
     benchmark::benchmark_main
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
+
+# The editor's paint, in a program of its own: painting needs JUCE's GUI set up around the run,
+# which the default benchmark main above does not do.
+add_executable (TessaluneEditorBenchmarks
+    benchmarks/EditorBenchmarkMain.cpp
+    benchmarks/EditorPaintBenchmarks.cpp)
+target_include_directories (TessaluneEditorBenchmarks PRIVATE
+    "${CMAKE_SOURCE_DIR}"
+    $<TARGET_PROPERTY:Tessalune,INCLUDE_DIRECTORIES>)
+target_compile_definitions (TessaluneEditorBenchmarks PRIVATE $<TARGET_PROPERTY:Tessalune,COMPILE_DEFINITIONS>)
+target_link_libraries (TessaluneEditorBenchmarks PRIVATE
+    Tessalune
+    benchmark::benchmark
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags)

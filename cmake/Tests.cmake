@@ -34,6 +34,29 @@ tessalune_add_test_program (TessaluneTests
 
 gtest_discover_tests (TessaluneTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 
+# Real windows and real input: every test process starts its own Xvfb (tests/support/XvfbServer)
+# and drives it through XTest. X11's headers stay in tests/support/XTestConnection.cpp.
+find_package (X11 REQUIRED)
+if (NOT TARGET X11::Xtst)
+    message (FATAL_ERROR "The GUI tests need the XTest library (libxtst-dev): run scripts/setup.sh")
+endif()
+
+tessalune_add_test_program (TessaluneGuiTests
+    tests/gui/GuiTestMain.cpp
+    tests/gui/EditorGestureTest.cpp
+    tests/gui/StandaloneWindowTest.cpp
+    tests/support/BackgroundProcess.cpp
+    tests/support/GuiTestSupport.cpp
+    tests/support/XTestConnection.cpp
+    tests/support/XvfbServer.cpp)
+target_link_libraries (TessaluneGuiTests PRIVATE X11::X11 X11::Xtst)
+target_compile_definitions (TessaluneGuiTests PRIVATE
+    TESSALUNE_STANDALONE_PATH="$<TARGET_FILE:Tessalune_Standalone>"
+    TESSALUNE_TEST_ARTEFACTS_DIR="${CMAKE_BINARY_DIR}/test-artefacts")
+add_dependencies (TessaluneGuiTests Tessalune_Standalone)
+gtest_discover_tests (TessaluneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                      PROPERTIES TIMEOUT 300)
+
 # Replaces malloc and pthread_mutex_lock to watch the audio thread, which the sanitizers' own
 # replacements would fight with: built in plain builds only.
 if (NOT TESSALUNE_SANITIZE)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+/** JUCE reports a failed jassert through the current logger (the test build logs assertions);
+    this logger turns each one into a failure of the test that triggered it. Install it with
+    juce::Logger::setCurrentLogger for the whole run. */
+class AssertionsFailTests final : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            ADD_FAILURE() << message;
+        else
+            std::fprintf (stderr, "%s\n", message.toRawUTF8());
+    }
+};
