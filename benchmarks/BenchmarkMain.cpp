@@ -5,7 +5,8 @@
 
 int main (int argc, char** argv)
 {
-    // Painting into images needs no X server; JUCE must not fall back to a developer's desktop.
+    // Painting the editor into images needs no X server; JUCE must not fall back to a developer's
+    // desktop.
     setenv ("DISPLAY", ":65535", 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
