@@ -29,6 +29,7 @@ tessalune_add_test_program (TessaluneTests
     tests/processor/SignalPathTest.cpp
     tests/processor/StateTest.cpp
     tests/processor/ConcurrencyTest.cpp
+    tests/processor/AaxClientRoleTest.cpp
     tests/editor/EditorTest.cpp
     tests/editor/LookAndFeelsTest.cpp)
 
