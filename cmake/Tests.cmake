@@ -31,7 +31,8 @@ tessalune_add_test_program (TessaluneTests
     tests/processor/ConcurrencyTest.cpp
     tests/processor/AaxClientRoleTest.cpp
     tests/editor/EditorTest.cpp
-    tests/editor/LookAndFeelsTest.cpp)
+    tests/editor/LookAndFeelsTest.cpp
+    tests/editor/ValueLabelsTest.cpp)
 
 gtest_discover_tests (TessaluneTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 
@@ -46,6 +47,8 @@ tessalune_add_test_program (TessaluneGuiTests
     tests/gui/GuiTestMain.cpp
     tests/gui/EditorGestureTest.cpp
     tests/gui/StandaloneWindowTest.cpp
+    tests/gui/TypedEntryTest.cpp
+    tests/gui/ValueLabelGestureTest.cpp
     tests/support/BackgroundProcess.cpp
     tests/support/GuiTestSupport.cpp
     tests/support/XTestConnection.cpp

@@ -9,6 +9,7 @@
 
 #include "EditorLayout.h"
 #include "processor/Parameters.h"
+#include "processor/TempoDivisions.h"
 #include "processor/TessaluneAudioProcessor.h"
 
 namespace
@@ -26,6 +27,59 @@ void showSpeedPairFor (float rawSpeedSync, juce::Slider& speedBpmKnob, juce::Sli
     speedFreeKnob.setVisible (! synced);
     speedBpmLabel.setVisible (synced);
     speedFreeLabel.setVisible (! synced);
+}
+
+//==============================================================================
+// Value texts. Numbers show with two decimals, except the angle, whose whole degrees need none.
+// A value close enough to zero that two decimals would show "0.00" or "-0.00" reads as a plain
+// zero, except on the mix.
+
+bool countsAsZero (float value)
+{
+    const auto v = static_cast<double> (value);
+    return v > -0.005 && v < 0.005;
+}
+
+juce::String twoDecimals (float value)
+{
+    return juce::String (static_cast<double> (value), 2, false);
+}
+
+/** Degrees as typed or set: a whole number has no decimal point, a fraction keeps its digits. */
+juce::String angleEditorText (float degrees)
+{
+    return juce::String (static_cast<double> (degrees), 0, false);
+}
+
+juce::String angleValueText (float degrees)
+{
+    return (countsAsZero (degrees) ? juce::String ("0") : angleEditorText (degrees)) + " deg";
+}
+
+juce::String percentText (float percent)
+{
+    return (countsAsZero (percent) ? juce::String ("0") : twoDecimals (percent)) + " %";
+}
+
+/** The mix keeps its two decimals all the way down to fully dry. */
+juce::String mixPercentText (float percent)
+{
+    return twoDecimals (percent) + " %";
+}
+
+juce::String decibelText (float decibels)
+{
+    return (countsAsZero (decibels) ? juce::String ("0") : twoDecimals (decibels)) + " dB";
+}
+
+/** The label's editor opens on its value, all selected, so that the first key typed replaces it. */
+void startEditorWith (juce::Label& label, const juce::String& text)
+{
+    if (auto* editor = label.getCurrentTextEditor())
+    {
+        editor->setText (text, true);
+        editor->setHighlightedRegion ({ 0, text.length() });
+    }
 }
 
 //==============================================================================
@@ -435,35 +489,44 @@ void TessaluneAudioProcessorEditor::initializeControls()
     //==============================================================================
     setUpKnob (angleKnob, largeRotarySliderLookAndFeel);
     angleAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::angle, angleKnob);
-    angleKnob.onDragStart = [this] {};
-    angleKnob.onValueChange = [this] {};
-    angleKnob.onDragEnd = [this] {};
+    angleKnob.onDragStart = [this] { showAngleValue(); };
+    // Only the user's own drag shows here: the angle's label ignores automation and typed entry.
+    angleKnob.onValueChange = [this]
+    {
+        if (angleKnob.isMouseButtonDown())
+            showAngleValue();
+    };
+    angleKnob.onDragEnd = [this] { angleLabel.setText ("ANGLE", juce::dontSendNotification); };
 
     setUpLabel (angleLabel, "ANGLE", largeKnobLabelFont, bigLabelLookAndFeel);
-    angleLabel.onEditorShow = [this] {};
-    angleLabel.onEditorHide = [this] {};
+    angleLabel.onEditorShow = [this]
+    { startEditorWith (angleLabel, angleEditorText (rawValue (ParameterIDs::angle))); };
+    angleLabel.onEditorHide = [this] { takeTypedAngle(); };
 
     //==============================================================================
     setUpKnob (speedBpmKnob, largeRotarySliderLookAndFeel);
     speedBpmAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::speedBpm, speedBpmKnob);
-    speedBpmKnob.onDragStart = [this] {};
-    speedBpmKnob.onValueChange = [this] {};
-    speedBpmKnob.onDragEnd = [this] {};
+    // The pass length shows every change, whatever made it, even while its pair is hidden.
+    speedBpmKnob.onDragStart = [this] { showDivisionValue(); };
+    speedBpmKnob.onValueChange = [this] { showDivisionValue(); };
+    speedBpmKnob.onDragEnd = [this] { speedBpmLabel.setText ("SPEED", juce::dontSendNotification); };
 
     setUpLabel (speedBpmLabel, "SPEED", largeKnobLabelFont, bigLabelLookAndFeel);
-    speedBpmLabel.onEditorShow = [this] {};
-    speedBpmLabel.onEditorHide = [this] {};
+    speedBpmLabel.onEditorShow = [this]
+    { startEditorWith (speedBpmLabel, getDivisionName (rawValue (ParameterIDs::speedBpm))); };
+    speedBpmLabel.onEditorHide = [this] { takeTypedDivision(); };
 
     //==============================================================================
     setUpKnob (speedFreeKnob, largeRotarySliderLookAndFeel);
     speedFreeAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::speedFree, speedFreeKnob);
-    speedFreeKnob.onDragStart = [this] {};
-    speedFreeKnob.onValueChange = [this] {};
-    speedFreeKnob.onDragEnd = [this] {};
+    speedFreeKnob.onDragStart = [this] { showFreeSpeedValue(); };
+    speedFreeKnob.onValueChange = [this] { showFreeSpeedValue(); };
+    speedFreeKnob.onDragEnd = [this] { speedFreeLabel.setText ("SPEED", juce::dontSendNotification); };
 
     setUpLabel (speedFreeLabel, "SPEED", largeKnobLabelFont, bigLabelLookAndFeel);
-    speedFreeLabel.onEditorShow = [this] {};
-    speedFreeLabel.onEditorHide = [this] {};
+    speedFreeLabel.onEditorShow = [this]
+    { startEditorWith (speedFreeLabel, formatMilliseconds (rawValue (ParameterIDs::speedFree))); };
+    speedFreeLabel.onEditorHide = [this] { takeTypedFreeSpeed(); };
 
     //==============================================================================
     speedSyncButton.setLookAndFeel (&syncButtonLookAndFeel);
@@ -476,72 +539,212 @@ void TessaluneAudioProcessorEditor::initializeControls()
     showSpeedPairFor (valueTreeState.getRawParameterValue (ParameterIDs::speedSync)->load(),
                       speedBpmKnob, speedFreeKnob, speedBpmLabel, speedFreeLabel);
 
-    speedSyncButton.onStateChange = [this] {};
+    // Runs on every state change of the toggle, the pointer coming or going included, and follows
+    // the parameter: by the time a click reports the new state, its attachment has set it.
+    speedSyncButton.onStateChange = [this]
+    {
+        showSpeedPairFor (rawValue (ParameterIDs::speedSync), speedBpmKnob, speedFreeKnob, speedBpmLabel,
+                          speedFreeLabel);
+    };
 
     //==============================================================================
     setUpKnob (volKnob, smallRotarySliderLookAndFeel);
     volAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::vol, volKnob);
-    volKnob.onDragStart = [this] {};
-    volKnob.onValueChange = [this] {};
-    volKnob.onDragEnd = [this] {};
+    installValueDisplay (volKnob, volLabel, ParameterIDs::vol, "VOL", percentText);
 
     setUpLabel (volLabel, "VOL", smallKnobLabelFont, smallLabelLookAndFeel);
-    volLabel.onEditorShow = [this] {};
-    volLabel.onTextChange = [this] {};
+    installTypedEntry (volLabel, ParameterIDs::vol, "VOL", percentText);
 
     setUpKnob (pitchKnob, smallRotarySliderLookAndFeel);
     pitchAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::pitch, pitchKnob);
-    pitchKnob.onDragStart = [this] {};
-    pitchKnob.onValueChange = [this] {};
-    pitchKnob.onDragEnd = [this] {};
+    installValueDisplay (pitchKnob, pitchLabel, ParameterIDs::pitch, "PITCH", percentText);
 
     setUpLabel (pitchLabel, "PITCH", smallKnobLabelFont, smallLabelLookAndFeel);
-    pitchLabel.onEditorShow = [this] {};
-    pitchLabel.onTextChange = [this] {};
+    installTypedEntry (pitchLabel, ParameterIDs::pitch, "PITCH", percentText);
 
     setUpKnob (verbKnob, smallRotarySliderLookAndFeel);
     verbAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::verb, verbKnob);
-    verbKnob.onDragStart = [this] {};
-    verbKnob.onValueChange = [this] {};
-    verbKnob.onDragEnd = [this] {};
+    installValueDisplay (verbKnob, verbLabel, ParameterIDs::verb, "VERB", percentText);
 
     setUpLabel (verbLabel, "VERB", smallKnobLabelFont, smallLabelLookAndFeel);
-    verbLabel.onEditorShow = [this] {};
-    verbLabel.onTextChange = [this] {};
+    installTypedEntry (verbLabel, ParameterIDs::verb, "VERB", percentText);
 
     //==============================================================================
     setUpHorizontalSlider (inputSlider);
     inputAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::input, inputSlider);
-    inputSlider.onDragStart = [this] {};
-    inputSlider.onValueChange = [this] {};
-    inputSlider.onDragEnd = [this] {};
+    installValueDisplay (inputSlider, inputLabel, ParameterIDs::input, "IN", decibelText);
 
     setUpLabel (inputLabel, "IN", sliderLabelFont, bigLabelLookAndFeel);
-    inputLabel.onEditorShow = [this] {};
-    inputLabel.onTextChange = [this] {};
+    installTypedEntry (inputLabel, ParameterIDs::input, "IN", decibelText);
 
     setUpHorizontalSlider (mixSlider);
     mixAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::mix, mixSlider);
-    mixSlider.onDragStart = [this] {};
-    mixSlider.onValueChange = [this] {};
-    mixSlider.onDragEnd = [this] {};
+    installValueDisplay (mixSlider, mixLabel, ParameterIDs::mix, "MIX", mixPercentText);
 
     setUpLabel (mixLabel, "MIX", sliderLabelFont, bigLabelLookAndFeel);
-    mixLabel.onEditorShow = [this] {};
-    mixLabel.onTextChange = [this] {};
+    installTypedEntry (mixLabel, ParameterIDs::mix, "MIX", mixPercentText);
 
     setUpHorizontalSlider (outputSlider);
     outputAttachment = std::make_unique<SliderAttachment> (valueTreeState, ParameterIDs::output, outputSlider);
-    outputSlider.onDragStart = [this] {};
-    outputSlider.onValueChange = [this] {};
-    outputSlider.onDragEnd = [this] {};
+    installValueDisplay (outputSlider, outputLabel, ParameterIDs::output, "OUT", decibelText);
 
     setUpLabel (outputLabel, "OUT", sliderLabelFont, bigLabelLookAndFeel);
-    outputLabel.onEditorShow = [this] {};
-    outputLabel.onTextChange = [this] {};
+    installTypedEntry (outputLabel, ParameterIDs::output, "OUT", decibelText);
 }
 
 //==============================================================================
-juce::String TessaluneAudioProcessorEditor::getDivisionName (float) { return {}; }
+void TessaluneAudioProcessorEditor::installValueDisplay (juce::Slider& control, juce::Label& label,
+                                                         const juce::String& parameterID, const juce::String& nameText,
+                                                         ValueText valueText)
+{
+    const auto showValue = [this, &label, parameterID, valueText]
+    { label.setText (valueText (rawValue (parameterID)), juce::dontSendNotification); };
 
-juce::String TessaluneAudioProcessorEditor::formatMilliseconds (float) { return {}; }
+    control.onDragStart = showValue;
+    control.onValueChange = [&control, showValue]
+    {
+        if (control.isMouseButtonDown())
+            showValue();
+    };
+    control.onDragEnd = [&label, nameText] { label.setText (nameText, juce::dontSendNotification); };
+}
+
+void TessaluneAudioProcessorEditor::installTypedEntry (juce::Label& label, const juce::String& parameterID,
+                                                       const juce::String& nameText, ValueText valueText)
+{
+    label.onEditorShow = [this, &label, parameterID, valueText]
+    { startEditorWith (label, valueText (rawValue (parameterID))); };
+
+    // Only a committed text that differs from the label's own text arrives here.
+    label.onTextChange = [this, &label, parameterID, nameText]
+    {
+        const auto typed = label.getText();
+
+        if (typed == nameText)
+            return;
+
+        // "nan" reads as not-a-number, which the range's snapping and limiting would pass straight
+        // to the parameter and on into the audio path. Such an entry is ignored.
+        if (const auto value = typed.getFloatValue(); ! std::isnan (value))
+            setFromTypedEntry (parameterID, value);
+
+        label.setText (nameText, juce::dontSendNotification);
+    };
+}
+
+void TessaluneAudioProcessorEditor::showAngleValue()
+{
+    angleLabel.setText (angleValueText (rawValue (ParameterIDs::angle)), juce::dontSendNotification);
+}
+
+void TessaluneAudioProcessorEditor::showDivisionValue()
+{
+    speedBpmLabel.setText (getDivisionName (rawValue (ParameterIDs::speedBpm)), juce::dontSendNotification);
+}
+
+void TessaluneAudioProcessorEditor::showFreeSpeedValue()
+{
+    speedFreeLabel.setText (formatMilliseconds (rawValue (ParameterIDs::speedFree)), juce::dontSendNotification);
+}
+
+// The three large knobs' labels take their entry as the editor closes, Escape included: by then a
+// committed text is already the label's text, and after Escape the label still holds its old one.
+
+void TessaluneAudioProcessorEditor::takeTypedAngle()
+{
+    const auto typed = angleLabel.getText();
+
+    if (typed == "ANGLE")
+        return;
+
+    const auto degrees = typed.getFloatValue();
+
+    // Not-a-number would pass the range's limits untouched; the angle keeps its value and shows it.
+    if (std::isnan (degrees))
+    {
+        showAngleValue();
+        return;
+    }
+
+    setFromTypedEntry (ParameterIDs::angle, degrees);
+
+    // The entry as typed, even where the parameter snapped or limited it.
+    angleLabel.setText (angleValueText (degrees), juce::dontSendNotification);
+}
+
+void TessaluneAudioProcessorEditor::takeTypedDivision()
+{
+    // Only a division's exact name is taken; anything else shows the current division again.
+    const auto index = TempoDivisions::getNames().indexOf (speedBpmLabel.getText());
+
+    if (index < 0)
+    {
+        showDivisionValue();
+        return;
+    }
+
+    setFromTypedEntry (ParameterIDs::speedBpm, static_cast<float> (index));
+
+    // The knob's own update above showed the division from before the change.
+    speedBpmLabel.setText (getDivisionName (static_cast<float> (index)), juce::dontSendNotification);
+}
+
+void TessaluneAudioProcessorEditor::takeTypedFreeSpeed()
+{
+    const auto typed = speedFreeLabel.getText();
+
+    if (typed == "SPEED")
+        return;
+
+    auto milliseconds = typed.getFloatValue();
+
+    // Not-a-number would pass the range's limits untouched; the length keeps its value and shows it.
+    if (std::isnan (milliseconds))
+    {
+        showFreeSpeedValue();
+        return;
+    }
+
+    // Lengths of a second or more are shown in seconds, and come back that way when confirmed.
+    if (typed.endsWith (" s"))
+        milliseconds *= 1000.0f;
+
+    setFromTypedEntry (ParameterIDs::speedFree, milliseconds);
+
+    // The entry as typed, even where the parameter snapped or limited it.
+    speedFreeLabel.setText (formatMilliseconds (milliseconds), juce::dontSendNotification);
+}
+
+float TessaluneAudioProcessorEditor::rawValue (const juce::String& parameterID) const
+{
+    return valueTreeState.getRawParameterValue (parameterID)->load();
+}
+
+void TessaluneAudioProcessorEditor::setFromTypedEntry (const juce::String& parameterID, float plainValue)
+{
+    auto* parameter = valueTreeState.getParameter (parameterID);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+//==============================================================================
+juce::String TessaluneAudioProcessorEditor::getDivisionName (float value)
+{
+    // Truncated toward zero, so anything from -1 to 22 (both excluded) names a division. Outside
+    // that the conversion to int could overflow, and no index there names one anyway.
+    if (! (value > -1.0f && value < static_cast<float> (TempoDivisions::numDivisions)))
+        return {};
+
+    return TempoDivisions::getNames()[static_cast<int> (value)];
+}
+
+juce::String TessaluneAudioProcessorEditor::formatMilliseconds (float milliseconds)
+{
+    if (countsAsZero (milliseconds))
+        return "0 ms";
+
+    // Decided on the length itself, not on its rounded text: 999.999 shows as 1000.00 ms.
+    if (milliseconds >= 1000.0f)
+        return twoDecimals (milliseconds / 1000.0f) + " s";
+
+    return twoDecimals (milliseconds) + " ms";
+}

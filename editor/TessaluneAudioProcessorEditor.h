@@ -98,6 +98,33 @@ public:
 private:
     void initializeControls();
 
+    /** A control's value made into the text its label shows. */
+    using ValueText = juce::String (*) (float);
+
+    /** The label shows the value from the press on the control until the release, and the name
+        again after it; value changes made while no button is held on the control leave it alone. */
+    void installValueDisplay (juce::Slider& control, juce::Label& label, const juce::String& parameterID,
+                              const juce::String& nameText, ValueText valueText);
+
+    /** A click opens the label's editor on the value text; a committed entry sets the parameter and
+        puts the name back. */
+    void installTypedEntry (juce::Label& label, const juce::String& parameterID, const juce::String& nameText,
+                            ValueText valueText);
+
+    void showAngleValue();
+    void showDivisionValue();
+    void showFreeSpeedValue();
+
+    void takeTypedAngle();
+    void takeTypedDivision();
+    void takeTypedFreeSpeed();
+
+    [[nodiscard]] float rawValue (const juce::String& parameterID) const;
+
+    /** Sets a parameter from a typed plain value, limited to its range and snapped to its interval.
+        No change gesture: the host hears a single new value. */
+    void setFromTypedEntry (const juce::String& parameterID, float plainValue);
+
     juce::AudioProcessorValueTreeState& valueTreeState;
     TessaluneAudioProcessor& audioProcessor;
 

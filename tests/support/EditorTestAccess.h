@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <vector>
 
 #include "editor/TessaluneAudioProcessorEditor.h"
@@ -60,6 +61,26 @@ struct EditorTestAccess
         return { { "angleLabel", angleLabel }, { "speedBpmLabel", speedBpmLabel }, { "speedFreeLabel", speedFreeLabel },
                  { "volLabel", volLabel },     { "pitchLabel", pitchLabel },       { "verbLabel", verbLabel },
                  { "inputLabel", inputLabel }, { "mixLabel", mixLabel },           { "outputLabel", outputLabel } };
+    }
+
+    /** A knob or slider by its member name; throws for a name that is none. */
+    [[nodiscard]] NamedSlider sliderNamed (const juce::String& name) const
+    {
+        for (const auto& s : sliders())
+            if (name == s.name)
+                return s;
+
+        throw std::invalid_argument ("no slider " + name.toStdString());
+    }
+
+    /** A label by its member name; throws for a name that is none. */
+    [[nodiscard]] juce::Label& labelNamed (const juce::String& name) const
+    {
+        for (const auto& l : labels())
+            if (name == l.name)
+                return l.label;
+
+        throw std::invalid_argument ("no label " + name.toStdString());
     }
 
     Editor& editor;
