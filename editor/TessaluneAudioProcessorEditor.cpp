@@ -540,10 +540,11 @@ void TessaluneAudioProcessorEditor::initializeControls()
                       speedBpmKnob, speedFreeKnob, speedBpmLabel, speedFreeLabel);
 
     // Runs on every state change of the toggle, the pointer coming or going included, and follows
-    // the parameter: by the time a click reports the new state, its attachment has set it.
+    // the parameter: by the time a click reports the new state, its attachment has set it, and a
+    // change from the host reaches the toggle while the parameter already holds it.
     speedSyncButton.onStateChange = [this]
     {
-        showSpeedPairFor (rawValue (ParameterIDs::speedSync), speedBpmKnob, speedFreeKnob, speedBpmLabel,
+        showSpeedPairFor (currentValue (ParameterIDs::speedSync), speedBpmKnob, speedFreeKnob, speedBpmLabel,
                           speedFreeLabel);
     };
 
@@ -637,14 +638,18 @@ void TessaluneAudioProcessorEditor::showAngleValue()
     angleLabel.setText (angleValueText (rawValue (ParameterIDs::angle)), juce::dontSendNotification);
 }
 
+// The speed labels follow every change, also one made on this thread by a loaded state or by the
+// host, which reaches the knob before the store's raw value: they read the parameter itself, or
+// they would show the previous length, and Escape in their editor would set it again.
+
 void TessaluneAudioProcessorEditor::showDivisionValue()
 {
-    speedBpmLabel.setText (getDivisionName (rawValue (ParameterIDs::speedBpm)), juce::dontSendNotification);
+    speedBpmLabel.setText (getDivisionName (currentValue (ParameterIDs::speedBpm)), juce::dontSendNotification);
 }
 
 void TessaluneAudioProcessorEditor::showFreeSpeedValue()
 {
-    speedFreeLabel.setText (formatMilliseconds (rawValue (ParameterIDs::speedFree)), juce::dontSendNotification);
+    speedFreeLabel.setText (formatMilliseconds (currentValue (ParameterIDs::speedFree)), juce::dontSendNotification);
 }
 
 // The three large knobs' labels take their entry as the editor closes, Escape included: by then a
@@ -685,7 +690,7 @@ void TessaluneAudioProcessorEditor::takeTypedDivision()
 
     setFromTypedEntry (ParameterIDs::speedBpm, static_cast<float> (index));
 
-    // The knob's own update above showed the division from before the change.
+    // The name as typed; the knob's own update above showed the same division.
     speedBpmLabel.setText (getDivisionName (static_cast<float> (index)), juce::dontSendNotification);
 }
 
@@ -718,6 +723,13 @@ void TessaluneAudioProcessorEditor::takeTypedFreeSpeed()
 float TessaluneAudioProcessorEditor::rawValue (const juce::String& parameterID) const
 {
     return valueTreeState.getRawParameterValue (parameterID)->load();
+}
+
+float TessaluneAudioProcessorEditor::currentValue (const juce::String& parameterID) const
+{
+    // Converted exactly as the store converts it for its raw value.
+    const auto* parameter = valueTreeState.getParameter (parameterID);
+    return parameter->convertFrom0to1 (parameter->getValue());
 }
 
 void TessaluneAudioProcessorEditor::setFromTypedEntry (const juce::String& parameterID, float plainValue)

@@ -121,6 +121,10 @@ private:
 
     [[nodiscard]] float rawValue (const juce::String& parameterID) const;
 
+    /** The parameter's plain value as the parameter itself holds it: the same number as the store's
+        raw value, but already new while the controls are still hearing of a change. */
+    [[nodiscard]] float currentValue (const juce::String& parameterID) const;
+
     /** Sets a parameter from a typed plain value, limited to its range and snapped to its interval.
         No change gesture: the host hears a single new value. */
     void setFromTypedEntry (const juce::String& parameterID, float plainValue);

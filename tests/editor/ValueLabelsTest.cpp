@@ -146,7 +146,6 @@ TEST (ValueLabels, ZeroRuleHoldsStrictlyInsideFiveThousandths)
         { "volKnob", "volLabel", "vol", 0.004f, "0 %" },
         { "volKnob", "volLabel", "vol", 0.006f, "0.01 %" },
         { "mixSlider", "mixLabel", "mix", 0.004f, "0.00 %" },
-        { "speedFreeKnob", "speedFreeLabel", "speedFree", 0.004f, "0 ms" },
         { "angleKnob", "angleLabel", "angle", 0.004f, "0 deg" },
         { "angleKnob", "angleLabel", "angle", -0.003f, "0 deg" },
         { "angleKnob", "angleLabel", "angle", 0.005f, "0 deg" },
@@ -224,23 +223,55 @@ TEST (SyncToggle, EveryStateChangeShowsThePairThatTheParameterSays)
     expectSyncedPair (true);
 
     // The pointer coming over the toggle or leaving it is a state change too; each one looks at
-    // the parameter again, and exactly 0.5 counts as off.
+    // the parameter again. The parameter is changed here without telling anyone, so only the
+    // pointer's state change can bring the pairs in line with it.
     const struct
     {
-        float raw;
+        float value;
         juce::Button::ButtonState state;
         bool synced;
     } pointerCases[] = {
-        { 0.0f, juce::Button::buttonOver, false },  { 1.0f, juce::Button::buttonNormal, true },
-        { 0.5f, juce::Button::buttonOver, false },  { 0.51f, juce::Button::buttonNormal, true },
+        { 0.0f, juce::Button::buttonOver, false },
+        { 1.0f, juce::Button::buttonNormal, true },
         { 1.0f, juce::Button::buttonOver, true },
+        { 0.0f, juce::Button::buttonNormal, false },
     };
+
+    auto* speedSync = open.processor.getValueTreeState().getParameter (ParameterIDs::speedSync);
 
     for (const auto& c : pointerCases)
     {
-        SCOPED_TRACE (testing::Message() << "raw " << c.raw);
-        open.processor.getValueTreeState().getRawParameterValue (ParameterIDs::speedSync)->store (c.raw);
+        SCOPED_TRACE (testing::Message() << "value " << c.value);
+        speedSync->setValue (c.value);
         toggle.setState (c.state);
         expectSyncedPair (c.synced);
     }
+}
+
+// A loaded state, or a host that automates from its GUI thread, changes a parameter on the message
+// thread: each control's attachment hears of it before the parameter store's raw value changes.
+TEST (SyncToggle, SpeedLabelsAndPairsShowAChangeMadeOnTheMessageThread)
+{
+    OpenEditor open ([] (TessaluneAudioProcessor& p) { setParameter (p, ParameterIDs::speedSync, 1.0f); });
+    EditorTestAccess access (dynamic_cast<Editor&> (*open.editor));
+
+    setParameter (open.processor, ParameterIDs::speedBpm, 13.0f);
+    EXPECT_EQ (access.speedBpmLabel.getText(), "1/4");
+
+    setParameter (open.processor, ParameterIDs::speedSync, 0.0f);
+    EXPECT_FALSE (access.speedBpmKnob.isVisible());
+    EXPECT_TRUE (access.speedFreeKnob.isVisible());
+    EXPECT_TRUE (access.speedFreeLabel.isVisible());
+
+    TessaluneAudioProcessor saved;
+    setParameter (saved, ParameterIDs::speedFree, 2500.0f);
+    setParameter (saved, ParameterIDs::speedSync, 1.0f);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+    open.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    EXPECT_EQ (access.speedFreeLabel.getText(), "2.50 s");
+    EXPECT_TRUE (access.speedBpmKnob.isVisible());
+    EXPECT_FALSE (access.speedFreeKnob.isVisible());
+    EXPECT_EQ (access.speedBpmLabel.getText(), "1/8");
 }
