@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "tests/support/AssertionsFailTests.h"
+#include "tests/support/JuceTestRun.h"
 
 int main (int argc, char** argv)
 {
@@ -12,15 +12,5 @@ int main (int argc, char** argv)
     // These tests never need an X server; JUCE must not fall back to a developer's own desktop.
     setenv ("DISPLAY", ":65535", 1);
 
-    AssertionsFailTests logger;
-    juce::Logger::setCurrentLogger (&logger);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-
-    juce::Logger::setCurrentLogger (nullptr);
-    return result;
+    return runAllTestsWithJuce();
 }

@@ -5,50 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "editor/TessaluneAudioProcessorEditor.h"
-#include "tests/support/EditorFixtures.h"
-#include "tests/support/EditorTestAccess.h"
-#include "tests/support/GuiTestSupport.h"
+#include "tests/support/EditorOnScreen.h"
 
 using namespace GuiTest;
 
 namespace
 {
-/** An editor in a host window on the test's X server, focused and painted. */
-struct EditorOnScreen
-{
-    explicit EditorOnScreen (const std::function<void (TessaluneAudioProcessor&)>& beforeOpening = {})
-        : open (beforeOpening), access (dynamic_cast<TessaluneAudioProcessorEditor&> (*open.editor)), window (*open.editor)
-    {
-    }
-
-    OpenEditor open;
-    EditorTestAccess access;
-    HostWindow window;
-};
-
-/** Opens the window with "speedSync" set so that the named speed control is the one shown. */
-std::function<void (TessaluneAudioProcessor&)> showingControl (const juce::String& name)
-{
-    return [synced = ! name.startsWith ("speedFree")] (TessaluneAudioProcessor& processor)
-    { setParameter (processor, ParameterIDs::speedSync, synced ? 1.0f : 0.0f); };
-}
-
-EditorTestAccess::NamedSlider sliderNamed (const EditorTestAccess& access, const juce::String& name)
-{
-    for (const auto& s : access.sliders())
-        if (name == s.name)
-            return s;
-    throw std::invalid_argument ("no slider " + name.toStdString());
-}
-
-juce::Label& labelNamed (const EditorTestAccess& access, const juce::String& name)
-{
-    for (const auto& l : access.labels())
-        if (name == l.name)
-            return l.label;
-    throw std::invalid_argument ("no label " + name.toStdString());
-}
-
 const char* const sliderNames[] = { "angleKnob",   "speedBpmKnob", "speedFreeKnob", "volKnob",     "pitchKnob",
                                     "verbKnob",    "inputSlider",  "mixSlider",     "outputSlider" };
 
@@ -112,11 +74,11 @@ TEST (EditorGestures, DraggingAControlSetsItsParameterInOneGesture)
     for (const auto* name : sliderNames)
     {
         SCOPED_TRACE (name);
-        EditorOnScreen screen (showingControl (name));
+        EditorOnScreen screen (EditorOnScreen::showing (name));
         ASSERT_TRUE (screen.window.show());
 
         auto& processor = screen.open.processor;
-        const auto control = sliderNamed (screen.access, name);
+        const auto control = screen.access.sliderNamed (name);
         auto& slider = control.slider;
         const juce::String id (control.parameterID);
         ASSERT_TRUE (slider.isShowing());
@@ -155,11 +117,11 @@ TEST (EditorGestures, DoubleClickingAControlResetsItsParameter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EditorOnScreen screen (showingControl (c.name));
+        EditorOnScreen screen (EditorOnScreen::showing (c.name));
         ASSERT_TRUE (screen.window.show());
 
         auto& processor = screen.open.processor;
-        const auto control = sliderNamed (screen.access, c.name);
+        const auto control = screen.access.sliderNamed (c.name);
         const juce::String id (control.parameterID);
         setParameter (processor, id, c.awayFromDefault);
 
@@ -223,10 +185,10 @@ TEST (EditorGestures, OneClickOpensALabelAndReturnOrAClickElsewhereCommits)
         SCOPED_TRACE (testing::Message() << c.label << (c.ending == Ending::returnKey        ? " with Return"
                                                         : c.ending == Ending::clickElsewhere ? " with a click elsewhere"
                                                                                              : " with Escape"));
-        EditorOnScreen screen (showingControl (c.label));
+        EditorOnScreen screen (EditorOnScreen::showing (c.label));
         ASSERT_TRUE (screen.window.show());
 
-        auto* label = &labelNamed (screen.access, c.label);
+        auto* label = &screen.access.labelNamed (c.label);
 
         // Whatever the value display does with the text later, the callback that takes typed
         // text sees what the label received.
@@ -272,10 +234,10 @@ TEST (EditorLifetime, ClosingTheWindowDuringADragRunsNoCallback)
     for (const auto* name : sliderNames)
     {
         SCOPED_TRACE (name);
-        EditorOnScreen screen (showingControl (name));
+        EditorOnScreen screen (EditorOnScreen::showing (name));
         ASSERT_TRUE (screen.window.show());
 
-        const auto control = sliderNamed (screen.access, name);
+        const auto control = screen.access.sliderNamed (name);
         auto* slider = &control.slider;
         const juce::String id (control.parameterID);
 
@@ -307,10 +269,10 @@ TEST (EditorLifetime, ClosingTheWindowWhileALabelIsEditedRunsNoCallback)
     for (const auto* name : labelNames)
     {
         SCOPED_TRACE (name);
-        EditorOnScreen screen (showingControl (name));
+        EditorOnScreen screen (EditorOnScreen::showing (name));
         ASSERT_TRUE (screen.window.show());
 
-        auto* label = &labelNamed (screen.access, name);
+        auto* label = &screen.access.labelNamed (name);
 
         LateCallbackCounter counter;
         counter.watch (screen.access);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "tests/support/AssertionsFailTests.h"
+#include "tests/support/JuceTestRun.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/XTestConnection.h"
 #include "tests/support/XvfbServer.h"
@@ -39,16 +39,8 @@ int main (int argc, char** argv)
 
     GuiTest::setConnection (connection.get());
 
-    AssertionsFailTests logger;
-    juce::Logger::setCurrentLogger (&logger);
+    const auto result = runAllTestsWithJuce();
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-
-    juce::Logger::setCurrentLogger (nullptr);
     GuiTest::setConnection (nullptr);
     return result;
 }
