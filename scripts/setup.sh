@@ -14,7 +14,7 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth libxtst-dev
     # hosts that load the built plug-ins
-    lilv-utils lv2-dev
+    lilv-utils
 )
 
 missing=()
