@@ -11,14 +11,20 @@ juce::Colour accentColour() { return juce::Colour::fromString ("FF00D1FF"); }
 
 /** The grey of the slider track, the tick outline and the toggle's text when off. */
 juce::Colour greyColour() { return juce::Colour::fromString ("FF8a8a8a"); }
+
+/** Both knob styles: a white thumb, and arcs that are there but never show. */
+void setKnobColours (juce::LookAndFeel& lookAndFeel)
+{
+    lookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    lookAndFeel.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
+    lookAndFeel.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
+}
 } // namespace
 
 //==============================================================================
 Editor::LargeRotarySliderLookAndFeel::LargeRotarySliderLookAndFeel()
 {
-    setColour (juce::Slider::thumbColourId, juce::Colours::white);
-    setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
-    setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
+    setKnobColours (*this);
 }
 
 void Editor::LargeRotarySliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
@@ -76,9 +82,7 @@ juce::Slider::SliderLayout Editor::LargeRotarySliderLookAndFeel::getSliderLayout
 //==============================================================================
 Editor::SmallRotarySliderLookAndFeel::SmallRotarySliderLookAndFeel()
 {
-    setColour (juce::Slider::thumbColourId, juce::Colours::white);
-    setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
-    setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
+    setKnobColours (*this);
 }
 
 void Editor::SmallRotarySliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
