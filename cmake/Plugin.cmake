@@ -17,6 +17,8 @@ juce_add_plugin (Tessalune
     FORMATS ${TESSALUNE_FORMATS})
 
 target_sources (Tessalune PRIVATE
+    processor/NonFiniteValueGuard.cpp
+    processor/SavedState.cpp
     processor/SweepEngine.cpp
     processor/TessaluneAudioProcessor.cpp
     editor/LookAndFeels.cpp
@@ -36,6 +38,8 @@ target_compile_definitions (Tessalune PUBLIC
 
 target_link_libraries (Tessalune
     PRIVATE
+        # A strict XML parser that checks every saved-state block before JUCE's parser sees it.
+        expat
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_audio_formats

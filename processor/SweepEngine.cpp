@@ -19,14 +19,19 @@ namespace
 }
 } // namespace
 
-int32_t SweepEngine::computePeriodSamples() const noexcept
+SweepEngine::PassSettings SweepEngine::readPassSettings() const noexcept
+{
+    return { angle.load(), speedBpm.load(), speedFree.load(), speedSync.load(), vol.load() };
+}
+
+int32_t SweepEngine::computePeriodSamples (const PassSettings& settings) const noexcept
 {
     float length;
 
-    if (speedSync)
-        length = (60.0f / hostBpm) * TempoDivisions::getBeats (speedBpm) * sampleRate;
+    if (settings.speedSync)
+        length = (60.0f / hostBpm) * TempoDivisions::getBeats (settings.speedBpm) * sampleRate;
     else
-        length = (speedFree / 1000.0f) * sampleRate;
+        length = (settings.speedFree / 1000.0f) * sampleRate;
 
     // A pass needs at least one frame: a sample rate of 0 or a nonsensical tempo must neither
     // divide by zero later nor stall the counter.
@@ -43,7 +48,7 @@ void SweepEngine::restartFades() noexcept
 
 void SweepEngine::reset() noexcept
 {
-    periodSamples = computePeriodSamples();
+    periodSamples = computePeriodSamples (readPassSettings());
     sampleCounter = 0;
     restartFades();
 }
@@ -55,6 +60,10 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
         reset();
         return;
     }
+
+    const auto settings = readPassSettings();
+    const auto depth = (1.0f - settings.vol / 100.0f) * -32.0f;
+    const auto travelsToOdd = isForward (settings.angle);
 
     const auto numFrames = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -74,7 +83,7 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
         {
             // Published at once, so that the editor never pairs the old pass's count with the
             // new pass's length for the rest of the block.
-            period = computePeriodSamples();
+            period = computePeriodSamples (settings);
             counter = 0;
             sampleCounter = 0;
             periodSamples = period;
@@ -95,7 +104,6 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
         for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto isEven = (channel % 2) == 0;
-            const auto depth = (1.0f - vol / 100.0f) * -32.0f;
             const auto level = firstHalf ? (1.0f - c / h) * depth : ((c - h) / h) * depth;
 
             if (! juce::exactlyEqual (level, lastLevelDb))
@@ -114,8 +122,6 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
 
             // The channel the sound travels to comes in through the first half; the one it leaves
             // goes out through the second half.
-            const auto travelsToOdd = isForward (angle);
-
             if (firstHalf)
             {
                 if (isEven != travelsToOdd)

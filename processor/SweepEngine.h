@@ -67,8 +67,10 @@ struct LinearFade
 
     Threads: the ten settings are written by whichever thread changes a parameter while the audio
     thread runs process(); sampleCounter and periodSamples are written by the audio thread and read
-    by the editor. Each of those is a relaxed atomic, read and written whole. The remaining fields
-    belong to the thread that prepares and processes.
+    by the editor. Each of those is a relaxed atomic, read and written whole. process() reads the
+    settings once, at the start of the block, so a change made during a block acts from the next
+    one and a block never mixes two settings. The remaining fields belong to the thread that
+    prepares and processes.
 */
 class SweepEngine
 {
@@ -103,7 +105,18 @@ public:
     LinearFade fadeInEven, fadeInOdd, fadeOutEven, fadeOutOdd;
 
 private:
-    [[nodiscard]] int32_t computePeriodSamples() const noexcept;
+    /** The settings that shape a pass, as one block sees them. */
+    struct PassSettings
+    {
+        float angle;
+        int32_t speedBpm;
+        float speedFree;
+        bool speedSync;
+        float vol;
+    };
+
+    [[nodiscard]] PassSettings readPassSettings() const noexcept;
+    [[nodiscard]] int32_t computePeriodSamples (const PassSettings&) const noexcept;
     void restartFades() noexcept;
 
     // powf dominates the per-sample cost; channels of one frame usually share the same exponent.

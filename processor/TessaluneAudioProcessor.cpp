@@ -3,6 +3,7 @@
 #include "editor/TessaluneAudioProcessorEditor.h"
 
 #include "Parameters.h"
+#include "SavedState.h"
 #include "SoftClip.h"
 #include "TempoDivisions.h"
 
@@ -46,25 +47,6 @@ std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const j
     return *value;
 }
 
-/** decibels -> gain with JUCE's -100 dB floor, computed again only when the setting changes: the
-    same bits as converting for every sample, without a powf per sample. */
-class CachedGain
-{
-public:
-    [[nodiscard]] float operator() (float decibels) noexcept
-    {
-        if (! juce::exactlyEqual (decibels, lastDecibels))
-        {
-            lastDecibels = decibels;
-            lastGain = juce::Decibels::decibelsToGain (decibels);
-        }
-        return lastGain;
-    }
-
-private:
-    float lastDecibels = 0.0f;
-    float lastGain = 1.0f;
-};
 } // namespace
 
 //==============================================================================
@@ -135,12 +117,13 @@ const juce::String TessaluneAudioProcessor::getName() const { return "Tessalune"
 void TessaluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engine.sampleRate = static_cast<float> (sampleRate);
+
+    // The settings first, so that the first pass already has the length they ask for.
+    updateEngineParameters();
     engine.reset();
 
     for (auto* fade : { &engine.fadeInEven, &engine.fadeInOdd, &engine.fadeOutEven, &engine.fadeOutOdd })
         fade->sampleRate = engine.sampleRate;
-
-    updateEngineParameters();
 
     // The wet copy is the only memory the audio path needs: reserve it here so that a block of up to
     // the announced size never allocates on the audio thread.
@@ -176,22 +159,27 @@ void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             isPlaying = position->getIsPlaying();
     }
 
-    CachedGain inputGain;
+    // Every block starts from the store's current values, read once: whatever order concurrent
+    // parameter changes reached the engine in, a block never runs on an older value, and no
+    // sample pays for an atomic read or a division.
+    updateEngineParameters();
+
+    const auto inputGain = juce::Decibels::decibelsToGain (engine.input.load());
+    const auto wetShare = engine.mix.load() / 100.0f;
+    const auto outputGain = juce::Decibels::decibelsToGain (engine.output.load());
 
     for (int channel = 0; channel < numOutputs; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = softClip (inputGain (engine.input) * samples[i]);
+            samples[i] = softClip (inputGain * samples[i]);
     }
 
     // Keeps the memory reserved by prepareToPlay; only a block longer than announced grows it.
     wetBuffer.makeCopyOf (buffer, true);
 
     engine.process (wetBuffer, static_cast<float> (bpm), isPlaying);
-
-    CachedGain outputGain;
 
     for (int channel = 0; channel < numOutputs; ++channel)
     {
@@ -200,9 +188,8 @@ void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto m = engine.mix / 100.0f;
-            const auto mixed = ((1.0f - m) * samples[i]) + (m * wet[i]);
-            samples[i] = softClip (outputGain (engine.output) * mixed);
+            const auto mixed = ((1.0f - wetShare) * samples[i]) + (wetShare * wet[i]);
+            samples[i] = softClip (outputGain * mixed);
         }
     }
 }
@@ -249,6 +236,12 @@ void TessaluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TessaluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The block comes from the host's project file, which may be damaged, and JUCE's XML parser can
+    // hang or read past the end of damaged text: only text that a strict parser has accepted
+    // reaches it.
+    if (! SavedState::holdsWellFormedXml (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Hosts and older saves may differ in the root tag's letter case; XmlElement::hasTagName would
@@ -256,7 +249,9 @@ void TessaluneAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
+    SavedState::removeTextElements (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
+    SavedState::makeParameterValuesSafe (tree, apvts);
 
     // A block may name only some parameters. The store would give the others a bare child and reset
     // them to their defaults; giving them their current values instead leaves them as they were.
@@ -284,23 +279,40 @@ bool TessaluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 }
 
 //==============================================================================
-void TessaluneAudioProcessor::parameterChanged (const juce::String&, float)
+void TessaluneAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    updateEngineParameters();
+    // Only the setting that changed, read from the store now: copying all ten here could write
+    // back a value that another thread changed a moment ago.
+    const auto& ids = listenedParameterIDs();
+    const auto found = std::find (ids.begin(), ids.end(), parameterID);
+
+    if (found != ids.end())
+        copySettingToEngine (static_cast<size_t> (found - ids.begin()));
 }
 
 void TessaluneAudioProcessor::updateEngineParameters()
 {
-    engine.angle = raw.angle.load();
-    engine.speedBpm = truncateToInt32 (raw.speedBpm.load());
-    engine.speedFree = raw.speedFree.load();
-    engine.speedSync = ! juce::exactlyEqual (raw.speedSync.load(), 0.0f);
-    engine.vol = raw.vol.load();
-    engine.pitch = raw.pitch.load();
-    engine.verb = raw.verb.load();
-    engine.input = raw.input.load();
-    engine.mix = raw.mix.load();
-    engine.output = raw.output.load();
+    for (size_t setting = 0; setting < listenedParameterIDs().size(); ++setting)
+        copySettingToEngine (setting);
+}
+
+/** setting: the position of its parameter in listenedParameterIDs. */
+void TessaluneAudioProcessor::copySettingToEngine (size_t setting)
+{
+    switch (setting)
+    {
+        case 0: engine.angle = raw.angle.load(); break;
+        case 1: engine.speedBpm = truncateToInt32 (raw.speedBpm.load()); break;
+        case 2: engine.speedFree = raw.speedFree.load(); break;
+        case 3: engine.speedSync = ! juce::exactlyEqual (raw.speedSync.load(), 0.0f); break;
+        case 4: engine.vol = raw.vol.load(); break;
+        case 5: engine.pitch = raw.pitch.load(); break;
+        case 6: engine.verb = raw.verb.load(); break;
+        case 7: engine.input = raw.input.load(); break;
+        case 8: engine.mix = raw.mix.load(); break;
+        case 9: engine.output = raw.output.load(); break;
+        default: jassertfalse; break;
+    }
 }
 
 float TessaluneAudioProcessor::getSweepPhase() const noexcept

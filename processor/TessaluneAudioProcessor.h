@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "NonFiniteValueGuard.h"
 #include "SweepEngine.h"
 
 class TessaluneAudioProcessor final : public juce::AudioProcessor,
@@ -45,8 +46,10 @@ public:
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateEngineParameters();
+    void copySettingToEngine (size_t setting);
 
     juce::AudioProcessorValueTreeState apvts;
+    NonFiniteValueGuard nonFiniteValueGuard { *this }; // after apvts: it must hear of a change first
     SweepEngine engine;
 
     struct RawParameters

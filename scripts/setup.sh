@@ -11,6 +11,8 @@ PACKAGES=(
     libxext-dev libxcursor-dev libxcomposite-dev libgl-dev
     # libraries whose bundled copies Debian removed from JUCE
     zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
+    # checks saved-state blocks before JUCE's XML parser sees them
+    libexpat1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth libxtst-dev
     # hosts that load the built plug-ins

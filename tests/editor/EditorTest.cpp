@@ -11,6 +11,7 @@
 #include "editor/TessaluneAudioProcessorEditor.h"
 #include "tests/support/EditorFixtures.h"
 #include "tests/support/EditorTestAccess.h"
+#include "tests/support/JuceTestRun.h"
 
 namespace
 {
@@ -633,4 +634,29 @@ TEST (EditorPaint, SkinLooksAsTheFullImageScaledIntoTheWindow)
         RecordProperty ("meanDifference" + suffix, juce::String (meanDifference, 3).toStdString());
         RecordProperty ("largestDifference" + suffix, largest);
     }
+}
+
+TEST (EditorWindow, ControlsKeepTheirValuesWhenAHostSendsANaN)
+{
+    TessaluneAudioProcessor processor;
+    setParameter (processor, ParameterIDs::speedBpm, 7.0f);
+    setParameter (processor, ParameterIDs::mix, 42.0f);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EditorTestAccess access (dynamic_cast<Editor&> (*editor));
+    auto& state = processor.getValueTreeState();
+
+    for (const auto& [name, slider, id] : access.sliders())
+    {
+        {
+            ScopedJuceAssertionCounter juceAssertions; // JUCE's range conversion asserts on NaN, as it should
+            state.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        }
+        EXPECT_FLOAT_EQ (static_cast<float> (slider.getValue()), rawParameter (processor, id)) << name;
+    }
+
+    {
+        ScopedJuceAssertionCounter juceAssertions;
+        state.getParameter (ParameterIDs::speedSync)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    }
+    EXPECT_TRUE (access.speedSyncButton.getToggleState());
 }

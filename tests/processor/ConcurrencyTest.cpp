@@ -82,3 +82,41 @@ TEST (Concurrency, AudioAutomationStateAndEditorReadsRunTogether)
     EXPECT_EQ (blocksProcessed, 3000);
     processor.setPlayHead (nullptr);
 }
+
+TEST (Concurrency, ASettingCopiedLateByAnotherThreadNeverReachesTheAudio)
+{
+    // Two threads change parameters at once, and one of them copies the settings it read before the
+    // other's change into the engine after it. The interleaving is driven by hand: the late copy is
+    // written straight into the engine, and the audio that follows must be that of the new values.
+    const auto prepared = [] (TessaluneAudioProcessor& processor, FakePlayHead& playHead)
+    {
+        playHead.set (120.0, true);
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (44100.0, 256);
+        setParameter (processor, ParameterIDs::mix, 20.0f);
+        setParameter (processor, ParameterIDs::vol, 30.0f);
+        setParameter (processor, ParameterIDs::angle, 180.0f);
+    };
+
+    TessaluneAudioProcessor processor, reference;
+    FakePlayHead playHead, referencePlayHead;
+    prepared (processor, playHead);
+    prepared (reference, referencePlayHead);
+
+    auto& engine = const_cast<SweepEngine&> (processor.getEngine());
+    engine.mix = ParameterDefaults::mix;
+    engine.vol = ParameterDefaults::vol;
+    engine.angle = ParameterDefaults::angle;
+
+    juce::MidiBuffer midi;
+    auto buffer = noiseBuffer (2, 256, 3, 0.5f);
+    auto expected = buffer;
+    processor.processBlock (buffer, midi);
+    reference.processBlock (expected, midi);
+
+    EXPECT_TRUE (sameBits (buffer, expected));
+    EXPECT_EQ (engine.mix, 20.0f);
+
+    processor.setPlayHead (nullptr);
+    reference.setPlayHead (nullptr);
+}

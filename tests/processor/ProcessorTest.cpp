@@ -2,6 +2,7 @@
 
 #include "processor/Parameters.h"
 #include "processor/TessaluneAudioProcessor.h"
+#include "tests/support/JuceTestRun.h"
 #include "tests/support/ProcessorFixtures.h"
 
 using Set = juce::AudioChannelSet;
@@ -132,10 +133,9 @@ TEST (Processor, PrepareSetsTheRateAndStartsANewPass)
     processor.setPlayHead (nullptr);
 }
 
-TEST (Processor, SettingsChangedBeforePrepareApplyFromTheNextComputedPass)
+TEST (Processor, SettingsChangedAfterPrepareApplyFromTheNextComputedPass)
 {
-    // prepareToPlay computes the pass before it copies the parameters, so a setting that the engine
-    // had not seen yet takes effect at the next wrap or stopped block.
+    // A pass under way keeps its length: a new setting takes effect at the next wrap or stopped block.
     TessaluneAudioProcessor processor;
     processor.prepareToPlay (44100.0, 256);
     setParameter (processor, ParameterIDs::speedSync, 0.0f);
@@ -170,4 +170,62 @@ TEST (Processor, CreatePluginFilterMakesAProcessor)
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     ASSERT_NE (dynamic_cast<TessaluneAudioProcessor*> (processor.get()), nullptr);
+}
+
+TEST (Processor, PrepareComputesTheFirstPassFromTheStoresSettings)
+{
+    // The engine may hold a setting older than the store's (another thread's late copy, see the
+    // concurrency tests); preparing must not start the first pass from it.
+    TessaluneAudioProcessor processor;
+    setParameter (processor, ParameterIDs::speedFree, 200.0f);
+    setParameter (processor, ParameterIDs::speedSync, 0.0f);
+    const_cast<SweepEngine&> (processor.getEngine()).speedSync = true;
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getEngine().periodSamples, 9600); // 200 ms, not an eighth at 120 bpm
+}
+
+TEST (Processor, HostValuesThatAreNotNumbersLeaveTheLastGoodValue)
+{
+    TessaluneAudioProcessor processor;
+    const std::pair<const char*, float> values[] = {
+        { "angle", 300.0f }, { "speedBpm", 3.0f }, { "speedFree", 4321.0f }, { "speedSync", 0.0f }, { "vol", 12.5f },
+        { "pitch", 3.0f },   { "verb", 4.0f },     { "input", -6.0f },       { "mix", 75.0f },      { "output", 2.5f },
+    };
+    for (const auto& [id, value] : values)
+        setParameter (processor, id, value);
+
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = processor.getValueTreeState().getParameter (id);
+        const auto normalised = parameter->getValue();
+        {
+            ScopedJuceAssertionCounter juceAssertions; // JUCE's range conversion asserts on NaN, as it should
+            parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        }
+        EXPECT_EQ (rawParameter (processor, id), value) << id;
+        EXPECT_NEAR (parameter->getValue(), normalised, 1.0e-6f) << id;
+    }
+
+    const auto& engine = processor.getEngine();
+    EXPECT_EQ (engine.angle, 300.0f);
+    EXPECT_EQ (engine.speedBpm, 3);
+    EXPECT_FALSE (engine.speedSync);
+    EXPECT_EQ (engine.mix, 75.0f);
+    EXPECT_TRUE (playsFinite (processor));
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    EXPECT_FALSE (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9).containsIgnoreCase ("nan"));
+
+    // Infinities end at the range's ends, for the switch as for the others.
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = processor.getValueTreeState().getParameter (id);
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::infinity());
+        EXPECT_EQ (parameter->getValue(), 1.0f) << id;
+        parameter->setValueNotifyingHost (-std::numeric_limits<float>::infinity());
+        EXPECT_EQ (parameter->getValue(), 0.0f) << id;
+        EXPECT_EQ (rawParameter (processor, id), parameter->getNormalisableRange().start) << id;
+    }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "processor/Parameters.h"
+#include "processor/SavedState.h"
 #include "processor/TessaluneAudioProcessor.h"
 #include "tests/support/ProcessorFixtures.h"
 
@@ -253,4 +256,205 @@ TEST (State, ValuesOutsideTheRangeAreBroughtIntoIt)
     EXPECT_EQ (rawParameter (processor, ParameterIDs::angle), 360.0f);
     EXPECT_EQ (rawParameter (processor, ParameterIDs::input), -12.0f);
     EXPECT_EQ (rawParameter (processor, ParameterIDs::speedBpm), 21.0f);
+}
+
+namespace
+{
+/** A block from its bytes written out in hex, as a fuzzer reports them. */
+juce::MemoryBlock blockFromHex (const char* hex)
+{
+    juce::MemoryBlock block;
+    block.loadFromHexString (hex);
+    return block;
+}
+
+struct ParameterRange
+{
+    const char* id;
+    float start, end, defaultValue;
+};
+
+const ParameterRange parameterRanges[] = {
+    { "angle", 0.0f, 360.0f, 45.0f },   { "speedBpm", 0.0f, 21.0f, 10.0f }, { "speedFree", 200.0f, 10000.0f, 1000.0f },
+    { "speedSync", 0.0f, 1.0f, 1.0f },  { "vol", 0.0f, 100.0f, 50.0f },     { "pitch", 0.0f, 100.0f, 50.0f },
+    { "verb", 0.0f, 100.0f, 50.0f },    { "input", -12.0f, 12.0f, 0.0f },   { "mix", 0.0f, 100.0f, 100.0f },
+    { "output", -12.0f, 12.0f, 0.0f },
+};
+
+void expectEveryValueFiniteAndInRange (TessaluneAudioProcessor& processor, const std::string& context)
+{
+    for (const auto& p : parameterRanges)
+    {
+        const auto value = rawParameter (processor, p.id);
+        EXPECT_TRUE (std::isfinite (value)) << context << ": " << p.id;
+        EXPECT_GE (value, p.start) << context << ": " << p.id;
+        EXPECT_LE (value, p.end) << context << ": " << p.id;
+
+        const auto normalised = processor.getValueTreeState().getParameter (p.id)->getValue();
+        EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << context << ": " << p.id << " normalised " << normalised;
+    }
+}
+
+} // namespace
+
+TEST (State, ValuesThatAreNotFiniteNeverReachAParameterTheAudioOrASave)
+{
+    // Not a number counts as no value (the default, as for a child without one); infinities and
+    // numbers beyond single precision end at the range's end they point to.
+    struct Text
+    {
+        const char* text;
+        enum { defaultValue, rangeEnd, rangeStart } expected;
+    };
+
+    const Text texts[] = {
+        { "nan", Text::defaultValue },        { "-nan", Text::defaultValue },           { "NaN", Text::defaultValue },
+        { "inf", Text::rangeEnd },            { "-inf", Text::rangeStart },             { "1e99999999", Text::rangeEnd },
+        { "-1e99999999", Text::rangeStart },  { "1e99999999999", Text::rangeEnd },      { "-1e99999999999", Text::rangeStart },
+        { "1e300", Text::rangeEnd },          { "-4e38", Text::rangeStart },
+    };
+
+    for (const auto& p : parameterRanges)
+    {
+        for (const auto& t : texts)
+        {
+            const auto context = std::string (p.id) + " = " + t.text;
+
+            TessaluneAudioProcessor processor;
+            setNonDefaults (processor);
+            restore (processor, blockWithText (juce::String ("<PARAMETERS><PARAM id=\"") + p.id + "\" value=\"" + t.text + "\"/></PARAMETERS>"));
+
+            const auto expected = t.expected == Text::defaultValue ? p.defaultValue : (t.expected == Text::rangeEnd ? p.end : p.start);
+            EXPECT_NEAR (rawParameter (processor, p.id), expected, 1.0e-3f) << context;
+            expectEveryValueFiniteAndInRange (processor, context);
+
+            const auto saved = textOf (save (processor));
+            EXPECT_FALSE (saved.containsIgnoreCase ("nan") || saved.containsIgnoreCase ("inf") || saved.contains ("e+"))
+                << context << ": " << saved;
+
+            EXPECT_TRUE (playsFinite (processor)) << context;
+        }
+    }
+}
+
+TEST (State, FiniteTextsReadAsBefore)
+{
+    // Anything that reads as a finite number keeps JUCE's reading, odd or not.
+    struct Case
+    {
+        const char* text;
+        float expectedMix;
+    };
+
+    const Case cases[] = {
+        { "abc", 0.0f },  { " 25", 25.0f }, { "25abc", 25.0f }, { "1e-99999999999", 0.0f },
+        { "2.5e1", 25.0f }, { "+40", 40.0f }, { "", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TessaluneAudioProcessor processor;
+        setNonDefaults (processor);
+        restore (processor, blockWithText (juce::String ("<PARAMETERS><PARAM id=\"mix\" value=\"") + c.text + "\"/></PARAMETERS>"));
+        EXPECT_EQ (rawParameter (processor, ParameterIDs::mix), c.expectedMix) << c.text;
+    }
+}
+
+TEST (State, DamagedBlocksAreRefusedAndChangeNothing)
+{
+    const char* damaged[] = {
+        // JUCE's own parser loops for ever on these, the second one growing its memory without bound.
+        "56 43 32 21 08 00 00 00 3c 61 3e 3c 3f 3f 3e 72",
+        "56 43 32 21 0d 00 00 00 3c 3f 3f 3e 3c 50 20 64 3d 22 a6 bb a6",
+        // ...and reads past the end of the text on these.
+        "56 43 32 21 06 00 00 00 3c 61 3e 26 23 78 00",
+        "56 43 32 21 a4 05 11 00 3c 61 fc",
+        "56 43 32 21 55 00 00 00 3c 50 3e ff",
+        // Malformed UTF-8 that JUCE's own check accepts: <PARAMETERS> c3 c3 </PARAMETERS>
+        "56 43 32 21 1b 00 00 00 3c 50 41 52 41 4d 45 54 45 52 53 3e c3 c3 3c 2f 50 41 52 41 4d 45 54 45 52 53 3e",
+    };
+
+    for (const auto* hex : damaged)
+    {
+        TessaluneAudioProcessor processor;
+        setNonDefaults (processor);
+        const auto before = allValues (processor);
+        const auto beforeSave = save (processor);
+
+        restore (processor, blockFromHex (hex));
+        EXPECT_EQ (allValues (processor), before) << hex;
+        EXPECT_EQ (save (processor), beforeSave) << hex;
+    }
+
+    const juce::String damagedTexts[] = {
+        "<PARAMETERS><PARAM id=\"mix\" id=\"vol\" value=\"25\"/></PARAMETERS>",             // repeated id
+        "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS><junk/>",                 // after the root
+        "<PARAMETERS><PARAM id=\"mix\" value=\"25&#x\"/></PARAMETERS>",                     // broken reference
+        "<PARAMETERS><PARAM id=\"mix\" value=\"&#1;\"/></PARAMETERS>",                      // not an XML character
+        "<!DOCTYPE PARAMETERS [<!ENTITY v \"25\">]><PARAMETERS><PARAM id=\"mix\" value=\"&v;\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/>",                                      // cut short
+    };
+
+    for (const auto& text : damagedTexts)
+    {
+        TessaluneAudioProcessor processor;
+        setNonDefaults (processor);
+        const auto before = allValues (processor);
+        restore (processor, blockWithText (text));
+        EXPECT_EQ (allValues (processor), before) << text;
+    }
+}
+
+TEST (State, NestingIsLimitedSoThatNoBlockCanExhaustTheStack)
+{
+    const auto nested = [] (int depth)
+    {
+        std::string text ("<PARAMETERS><PARAM id=\"mix\" value=\"25\"/>");
+        for (int i = 1; i < depth; ++i)
+            text += "<a>";
+        for (int i = 1; i < depth; ++i)
+            text += "</a>";
+        return juce::String (text + "</PARAMETERS>");
+    };
+
+    TessaluneAudioProcessor shallow;
+    restore (shallow, blockWithText (nested (SavedState::maxNestingDepth)));
+    EXPECT_EQ (rawParameter (shallow, ParameterIDs::mix), 25.0f);
+
+    for (const auto depth : { SavedState::maxNestingDepth + 1, 200000 })
+    {
+        TessaluneAudioProcessor processor;
+        restore (processor, blockWithText (nested (depth)));
+        EXPECT_EQ (rawParameter (processor, ParameterIDs::mix), 100.0f) << depth;
+    }
+}
+
+TEST (State, ASaveRestoredIntoAFreshInstanceSavesTheSameBytes)
+{
+    // Blocks a host could hand over after damage or by hand; whatever each one does, restoring it,
+    // saving, and restoring that save into a fresh instance must give the same values and bytes.
+    const juce::String texts[] = {
+        "<PARAMETERS><PARAM id=\"angle\" value=\"300\" value=\"12\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"vol\" value=\"inf\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"10\"/><PARAM id=\"mix\" value=\"20\"/></PARAMETERS>",
+        "<PARAMETERS><OTHER id=\"mix\" value=\"30\"/><PARAM id=\"vol\"/></PARAMETERS>",
+        "<PARAMETERS>text<![CDATA[more]]><!-- note --><?pi x?><PARAM id=\"mix\" value=\"40\">inner</PARAM></PARAMETERS>",
+        "<parameters note=\"&#10;&amp;\"><PARAM id=\"mix\" value=\"abc\"/><PARAM id=\"legacy\" value=\"nan\"/></parameters>",
+        "<PARAMETERS><PARAM id=\"speedFree\" value=\"1000\"/><PARAM id=\"angle\" value=\"45.0000001\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"input\" value=\"0e99999999999\"/><PARAM id=\"output\" value=\"-1e-99999999999\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"speedBpm\" value=\"3.7\"/><PARAM id=\"speedSync\" value=\"0.2\"/></PARAMETERS>",
+    };
+
+    for (const auto& text : texts)
+    {
+        TessaluneAudioProcessor first;
+        restore (first, blockWithText (text));
+        expectEveryValueFiniteAndInRange (first, text.toStdString());
+        const auto firstSave = save (first);
+
+        TessaluneAudioProcessor second;
+        restore (second, firstSave);
+        EXPECT_EQ (allValues (second), allValues (first)) << text;
+        EXPECT_EQ (textOf (save (second)), textOf (firstSave)) << text;
+    }
 }

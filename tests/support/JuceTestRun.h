@@ -35,3 +35,26 @@ inline int runAllTestsWithJuce()
     juce::Logger::setCurrentLogger (nullptr);
     return result;
 }
+
+/** For the length of a scope, counts JUCE assertions instead of failing the test: for the few
+    tests that feed JUCE an input it asserts on by design (a host sending a value that is not a
+    number), and check that our code copes with it. */
+class ScopedJuceAssertionCounter final : public juce::Logger
+{
+public:
+    ScopedJuceAssertionCounter() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~ScopedJuceAssertionCounter() override { juce::Logger::setCurrentLogger (previous); }
+
+    int count = 0;
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            ++count;
+        else
+            std::fprintf (stderr, "%s\n", message.toRawUTF8());
+    }
+
+    juce::Logger* previous;
+};

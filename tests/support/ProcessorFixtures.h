@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,5 +58,26 @@ inline bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer
     for (int c = 0; c < a.getNumChannels(); ++c)
         if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
             return false;
+    return true;
+}
+
+/** Plays one block of noise with the transport running and tells whether every output sample is a
+    finite number. */
+inline bool playsFinite (TessaluneAudioProcessor& processor)
+{
+    FakePlayHead playHead;
+    playHead.set (120.0, true);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (44100.0, 512);
+
+    auto buffer = noiseBuffer (2, 512, 7, 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.setPlayHead (nullptr);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
     return true;
 }
