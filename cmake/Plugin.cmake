@@ -25,6 +25,12 @@ target_sources (Tessalune PRIVATE
     editor/RepaintTimer.cpp
     editor/TessaluneAudioProcessorEditor.cpp)
 
+# The audio path's per-sample loops (the clippers, the mix) vectorise only when the compiler may
+# evaluate their comparisons speculatively. We never enable floating-point traps, and the results
+# stay the same bit for bit: the same IEEE operations, four samples at a time.
+set_source_files_properties (processor/TessaluneAudioProcessor.cpp processor/SweepEngine.cpp
+                             PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
+
 target_include_directories (Tessalune PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
 
 target_compile_definitions (Tessalune PUBLIC

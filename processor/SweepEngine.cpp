@@ -46,6 +46,14 @@ void SweepEngine::restartFades() noexcept
     fadeOutOdd.restart();
 }
 
+void SweepEngine::prepare (float newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+
+    for (auto* fade : { &fadeInEven, &fadeInOdd, &fadeOutEven, &fadeOutOdd })
+        fade->sampleRate = newSampleRate;
+}
+
 void SweepEngine::reset() noexcept
 {
     periodSamples = computePeriodSamples (readPassSettings());

@@ -77,6 +77,10 @@ class SweepEngine
 public:
     SweepEngine() = default;
 
+    /** Sets the sample rate of the engine and of its fades. Call reset() afterwards to start a pass
+        at that rate. */
+    void prepare (float newSampleRate) noexcept;
+
     /** Starts a new pass: length from the current settings and the stored tempo, counter 0, fades
         restarted. */
     void reset() noexcept;

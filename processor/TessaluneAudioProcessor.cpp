@@ -116,14 +116,11 @@ const juce::String TessaluneAudioProcessor::getName() const { return "Tessalune"
 
 void TessaluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    engine.sampleRate = static_cast<float> (sampleRate);
+    engine.prepare (static_cast<float> (sampleRate));
 
     // The settings first, so that the first pass already has the length they ask for.
     updateEngineParameters();
     engine.reset();
-
-    for (auto* fade : { &engine.fadeInEven, &engine.fadeInOdd, &engine.fadeOutEven, &engine.fadeOutOdd })
-        fade->sampleRate = engine.sampleRate;
 
     // The wet copy is the only memory the audio path needs: reserve it here so that a block of up to
     // the announced size never allocates on the audio thread.

@@ -24,15 +24,13 @@ struct EngineSettings
 
 void prepare (SweepEngine& engine, const EngineSettings& s)
 {
-    engine.sampleRate = s.sampleRate;
+    engine.prepare (s.sampleRate);
     engine.speedSync = s.sync;
     engine.speedBpm = s.division;
     engine.speedFree = s.freeMs;
     engine.vol = s.vol;
     engine.angle = s.angle;
     engine.reset();
-    for (auto* fade : { &engine.fadeInEven, &engine.fadeInOdd, &engine.fadeOutEven, &engine.fadeOutOdd })
-        fade->sampleRate = s.sampleRate;
 }
 
 juce::AudioBuffer<float> constantBuffer (int channels, int frames, float value = 1.0f)
