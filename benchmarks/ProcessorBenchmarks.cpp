@@ -87,6 +87,9 @@ void processBlockPlaying (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed (state.iterations() * frames);
+    // Seconds of 48 kHz audio processed per second of CPU time: how many times real time.
+    state.counters["xRealTime"] = benchmark::Counter (static_cast<double> (state.iterations()) * frames / 48000.0,
+                                                      benchmark::Counter::kIsRate);
     processor.setPlayHead (nullptr);
 }
 } // namespace
