@@ -162,19 +162,7 @@ void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    auto bpm = 120.0;
-    auto isPlaying = true;
-
-    if (auto* head = getPlayHead())
-    {
-        if (const auto position = head->getPosition())
-            if (const auto hostBpm = position->getBpm())
-                bpm = *hostBpm;
-
-        // Asked again, as a host may move its transport between the two questions.
-        if (const auto position = head->getPosition())
-            isPlaying = position->getIsPlaying();
-    }
+    const auto [bpm, isPlaying] = readHostTransport();
 
     CachedGain inputGain;
 
@@ -205,6 +193,25 @@ void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             samples[i] = softClip (outputGain (engine.output) * mixed);
         }
     }
+}
+
+TessaluneAudioProcessor::HostTransport TessaluneAudioProcessor::readHostTransport() noexcept
+{
+    // LV2 hosts report the transport only when it changes (start, stop, a new tempo, a jump), and
+    // JUCE's LV2 wrapper has a position only in the block that carried such a report. In between,
+    // the last report still holds: falling back to "playing" there would run the passes while the
+    // host is stopped, and at the wrong tempo while it plays. A report without a tempo means 120.
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+            lastHostBpm = position->getBpm().orFallback (120.0);
+
+        // Asked again, as a host may move its transport between the two questions.
+        if (const auto position = head->getPosition())
+            lastHostIsPlaying = position->getIsPlaying();
+    }
+
+    return { lastHostBpm, lastHostIsPlaying };
 }
 
 //==============================================================================

@@ -46,6 +46,15 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateEngineParameters();
 
+    struct HostTransport
+    {
+        double bpm;
+        bool isPlaying;
+    };
+
+    /** The host's tempo and transport state for the current block. Audio thread only. */
+    [[nodiscard]] HostTransport readHostTransport() noexcept;
+
     juce::AudioProcessorValueTreeState apvts;
     SweepEngine engine;
 
@@ -69,6 +78,11 @@ private:
     RawParameters raw { apvts };
 
     juce::AudioBuffer<float> wetBuffer;
+
+    // The transport as the host last reported it; read and written by the audio thread only. Until
+    // a host reports one, and with no host transport at all (the stand-alone app), the effect runs.
+    double lastHostBpm = 120.0;
+    bool lastHostIsPlaying = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaluneAudioProcessor)
 };
