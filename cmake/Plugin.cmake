@@ -17,6 +17,7 @@ juce_add_plugin (Tessalune
     FORMATS ${TESSALUNE_FORMATS})
 
 target_sources (Tessalune PRIVATE
+    processor/Lv2ParameterAnnouncer.cpp
     processor/SweepEngine.cpp
     processor/TessaluneAudioProcessor.cpp
     editor/LookAndFeels.cpp

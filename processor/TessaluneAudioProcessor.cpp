@@ -146,6 +146,10 @@ void TessaluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     // the announced size never allocates on the audio thread.
     const auto channels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
     wetBuffer.setSize (channels, std::max (samplesPerBlock, 0), false, false, true);
+
+    // JUCE's LV2 wrapper prepares the processor once, as soon as it listens for value changes: the
+    // host learns every value in the first block.
+    lv2Announcer.announce();
 }
 
 void TessaluneAudioProcessor::releaseResources() {}

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Lv2ParameterAnnouncer.h"
 #include "SweepEngine.h"
 
 class TessaluneAudioProcessor final : public juce::AudioProcessor,
@@ -76,6 +77,8 @@ private:
     };
 
     RawParameters raw { apvts };
+
+    Lv2ParameterAnnouncer lv2Announcer { *this, apvts };
 
     juce::AudioBuffer<float> wetBuffer;
 

@@ -203,6 +203,8 @@ private:
     std::vector<uint64_t> notify = std::vector<uint64_t> (bufferBytes / sizeof (uint64_t));
 };
 
+std::string propertyUri (const char* id) { return std::string (TESSALUNE_LV2_URI) + ":" + id; }
+
 /** A time:Position as a host sends it when its transport starts, stops or changes tempo. */
 Lv2Instance::MessageWriter position (UridMap& urids, float speed, float bpm)
 {
@@ -217,6 +219,18 @@ Lv2Instance::MessageWriter position (UridMap& urids, float speed, float bpm)
         lv2_atom_forge_float (&forge, speed);
         lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
         lv2_atom_forge_float (&forge, bpm);
+        lv2_atom_forge_pop (&forge, &object);
+    };
+}
+
+/** The request for every property value that jalv's and Ardour's generic controls send. */
+Lv2Instance::MessageWriter patchGet (UridMap& urids)
+{
+    return [&urids] (LV2_Atom_Forge& forge)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
         lv2_atom_forge_pop (&forge, &object);
     };
 }
@@ -299,4 +313,88 @@ TEST_F (Lv2Hosted, TransportAndTempoHoldBetweenPositionReports)
         if (! same)
             break;
     }
+}
+
+namespace
+{
+struct ParameterValues
+{
+    const char* id;
+    float initial;  // the default a new instance starts with
+    float restored; // the value in the saved state below
+};
+
+// Two values are the same in the saved state as in a new instance, so that restoring the state
+// leaves them untouched.
+const ParameterValues parameters[] {
+    { "angle", 45.0f, 270.0f },  { "speedBpm", 10.0f, 13.0f }, { "speedFree", 1000.0f, 250.0f },
+    { "speedSync", 1.0f, 0.0f }, { "vol", 50.0f, 20.0f },      { "pitch", 50.0f, 50.0f },
+    { "verb", 50.0f, 75.0f },    { "input", 0.0f, -6.0f },     { "mix", 100.0f, 100.0f },
+    { "output", 0.0f, 3.5f },
+};
+
+void expectAllTen (const Announcements& announced, float ParameterValues::*which)
+{
+    EXPECT_EQ (announced.size(), std::size (parameters));
+    for (const auto& p : parameters)
+    {
+        const auto it = announced.find (propertyUri (p.id));
+        if (it == announced.end())
+            ADD_FAILURE() << p.id << " was not announced";
+        else
+            EXPECT_FLOAT_EQ (it->second, p.*which) << p.id;
+    }
+}
+} // namespace
+
+TEST_F (Lv2Hosted, HostLearnsEveryValueAfterInstantiationAndAfterRestore)
+{
+    auto audio = noise (blockSize, 1);
+
+    // A new instance, asked for its values as a host's generic controls ask.
+    Lv2Instance saved (host);
+    ASSERT_TRUE (saved.isValid());
+    expectAllTen (saved.run (audio, patchGet (host.urids)), &ParameterValues::initial);
+    EXPECT_TRUE (saved.run (audio).empty()) << "announced again without a reason";
+
+    // The host sets values and saves the session.
+    saved.run (audio, [this] (LV2_Atom_Forge& forge)
+    {
+        for (const auto& p : parameters)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, host.urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, host.urids.map (propertyUri (p.id).c_str()));
+            lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, p.restored);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+    });
+    saved.run (audio);
+
+    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (
+        lilv_state_new_from_instance (host.plugin, saved.get(), &host.urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, 0, host.features),
+        &lilv_state_free);
+    ASSERT_NE (state, nullptr);
+    const std::unique_ptr<char, decltype (&lilv_free)> text (
+        lilv_state_to_string (host.world, &host.urids.mapFeature, &host.urids.unmapFeature, state.get(), "urn:tessalune:test:session", nullptr),
+        &lilv_free);
+    ASSERT_NE (text, nullptr);
+
+    // The session is loaded again: a new instance, then its state restored from the saved text.
+    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> loaded (
+        lilv_state_new_from_string (host.world, &host.urids.mapFeature, text.get()), &lilv_state_free);
+    ASSERT_NE (loaded, nullptr);
+
+    // It runs once before the restore, as Ardour runs a new instance to read its latency, so what
+    // it announces next is what the restore announced.
+    Lv2Instance reloaded (host);
+    ASSERT_TRUE (reloaded.isValid());
+    reloaded.run (audio);
+    lilv_state_restore (loaded.get(), reloaded.get(), nullptr, nullptr, 0, host.features);
+    expectAllTen (reloaded.run (audio), &ParameterValues::restored);
+    EXPECT_TRUE (reloaded.run (audio).empty()) << "announced again without a reason";
 }
