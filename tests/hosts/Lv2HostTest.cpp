@@ -1,8 +1,9 @@
 // Runs the built LV2 bundle in a small host of our own on lilv, driven the way LV2 hosts such as
 // jalv and Ardour drive a plug-in: a transport position only in the block where the transport
 // changed, parameter values read from the patch:Set messages on the plug-in's notify output, and
-// state saved and restored through the state interface. JUCE's own LV2 host sends a position in
-// every block and reads values from its own copy of the parameters, so it sees neither of these.
+// state saved and restored through the state interface. JUCE's own LV2 host (PluginHostTest) sends
+// a position in every block and starts a new instance's values from the defaults in the bundle's
+// description, so it shows neither of the faults these tests guard against.
 
 #include <cstring>
 #include <functional>
