@@ -17,6 +17,7 @@ juce_add_plugin (Tessalune
     FORMATS ${TESSALUNE_FORMATS})
 
 target_sources (Tessalune PRIVATE
+    processor/Lv2ParameterAnnouncer.cpp
     processor/NonFiniteValueGuard.cpp
     processor/SavedState.cpp
     processor/SweepEngine.cpp

@@ -30,6 +30,7 @@ tessalune_add_test_program (TessaluneTests
     tests/processor/StateTest.cpp
     tests/processor/ConcurrencyTest.cpp
     tests/processor/AaxClientRoleTest.cpp
+    tests/processor/HostTransportTest.cpp
     tests/editor/EditorTest.cpp
     tests/editor/LookAndFeelsTest.cpp
     tests/editor/ValueLabelsTest.cpp)
@@ -104,6 +105,35 @@ if (NOT TESSALUNE_SANITIZE AND TARGET Tessalune_VST3 AND TARGET Tessalune_LV2)
     set (_tessalune_host_home "${CMAKE_BINARY_DIR}/host-home")
     file (MAKE_DIRECTORY "${_tessalune_host_home}")
     gtest_discover_tests (TessaluneHostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                          PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
+
+    # Our own small LV2 host on lilv, which drives the plug-in as jalv and Ardour do: a transport
+    # position only when the transport changes, parameter values read from the notify output.
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (LILV REQUIRED IMPORTED_TARGET lilv-0)
+    add_executable (TessaluneLv2HostTests
+        tests/TestMain.cpp
+        tests/hosts/Lv2HostTest.cpp
+        processor/SweepEngine.cpp)
+    target_include_directories (TessaluneLv2HostTests PRIVATE "${CMAKE_SOURCE_DIR}")
+    target_compile_definitions (TessaluneLv2HostTests PRIVATE
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1
+        $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
+        TESSALUNE_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        TESSALUNE_LV2_URI="${TESSALUNE_LV2_URI}")
+    target_link_libraries (TessaluneLv2HostTests PRIVATE
+        PkgConfig::LILV
+        juce::juce_audio_basics
+        juce::juce_events
+        GTest::gtest
+        z
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+    add_dependencies (TessaluneLv2HostTests Tessalune_LV2)
+    add_dependencies (TessaluneTestPrograms TessaluneLv2HostTests)
+    gtest_discover_tests (TessaluneLv2HostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                           PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
 
     add_test (NAME LilvTools.DescribeAndRunTheLv2Plugin

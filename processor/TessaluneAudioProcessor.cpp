@@ -126,6 +126,10 @@ void TessaluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     // the announced size never allocates on the audio thread.
     const auto channels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
     wetBuffer.setSize (channels, std::max (samplesPerBlock, 0), false, false, true);
+
+    // JUCE's LV2 wrapper prepares the processor once, as soon as it listens for value changes: the
+    // host learns every value in the first block.
+    lv2Announcer.announce();
 }
 
 void TessaluneAudioProcessor::releaseResources() {}
@@ -142,19 +146,7 @@ void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    auto bpm = 120.0;
-    auto isPlaying = true;
-
-    if (auto* head = getPlayHead())
-    {
-        if (const auto position = head->getPosition())
-            if (const auto hostBpm = position->getBpm())
-                bpm = *hostBpm;
-
-        // Asked again, as a host may move its transport between the two questions.
-        if (const auto position = head->getPosition())
-            isPlaying = position->getIsPlaying();
-    }
+    const auto [bpm, isPlaying] = readHostTransport();
 
     // Every block starts from the store's current values, read once: whatever order concurrent
     // parameter changes reached the engine in, a block never runs on an older value, and no
@@ -189,6 +181,25 @@ void TessaluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             samples[i] = softClip (outputGain * mixed);
         }
     }
+}
+
+TessaluneAudioProcessor::HostTransport TessaluneAudioProcessor::readHostTransport() noexcept
+{
+    // LV2 hosts report the transport only when it changes (start, stop, a new tempo, a jump), and
+    // JUCE's LV2 wrapper has a position only in the block that carried such a report. In between,
+    // the last report still holds: falling back to "playing" there would run the passes while the
+    // host is stopped, and at the wrong tempo while it plays. A report without a tempo means 120.
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+            lastHostBpm = position->getBpm().orFallback (120.0);
+
+        // Asked again, as a host may move its transport between the two questions.
+        if (const auto position = head->getPosition())
+            lastHostIsPlaying = position->getIsPlaying();
+    }
+
+    return { lastHostBpm, lastHostIsPlaying };
 }
 
 //==============================================================================

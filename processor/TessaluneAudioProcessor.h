@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Lv2ParameterAnnouncer.h"
 #include "NonFiniteValueGuard.h"
 #include "SweepEngine.h"
 
@@ -48,6 +49,15 @@ private:
     void updateEngineParameters();
     void copySettingToEngine (size_t setting);
 
+    struct HostTransport
+    {
+        double bpm;
+        bool isPlaying;
+    };
+
+    /** The host's tempo and transport state for the current block. Audio thread only. */
+    [[nodiscard]] HostTransport readHostTransport() noexcept;
+
     juce::AudioProcessorValueTreeState apvts;
     NonFiniteValueGuard nonFiniteValueGuard { *this }; // after apvts: it must hear of a change first
     SweepEngine engine;
@@ -71,7 +81,14 @@ private:
 
     RawParameters raw { apvts };
 
+    Lv2ParameterAnnouncer lv2Announcer { *this, apvts };
+
     juce::AudioBuffer<float> wetBuffer;
+
+    // The transport as the host last reported it; read and written by the audio thread only. Until
+    // a host reports one, and with no host transport at all (the stand-alone app), the effect runs.
+    double lastHostBpm = 120.0;
+    bool lastHostIsPlaying = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaluneAudioProcessor)
 };

@@ -15,8 +15,8 @@ PACKAGES=(
     libexpat1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth libxtst-dev
-    # hosts that load the built plug-ins
-    lilv-utils
+    # hosts that load the built plug-ins, and the library our own LV2 test host is built on
+    lilv-utils liblilv-dev
 )
 
 missing=()

@@ -267,6 +267,55 @@ TEST_P (HostedPlugin, StateTravelsThroughTheHost)
     EXPECT_EQ (parameterNamed (*target, "Angle")->getCurrentValueAsText(), "270");
 }
 
+// Only LV2 hosts are told every value after instantiation and after a restore: a VST3 host takes a
+// value change from the plug-in for an edit by the user and marks its project as modified.
+class HostedVst3 : public HostedPlugin
+{
+};
+
+TEST_P (HostedVst3, PreparingPlayingAndRestoringMakeNoHostEdits)
+{
+    struct EditCounter final : juce::AudioProcessorListener
+    {
+        std::atomic<int> edits { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++edits; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    auto plugin = instantiate();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    EditCounter counter;
+    plugin->addListener (&counter);
+    TransportPlayHead playHead;
+    playHead.playing = true;
+    plugin->setPlayHead (&playHead);
+    juce::MidiBuffer midi;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        plugin->prepareToPlay (44100.0, 256);
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = noise (2, 256, block);
+            plugin->processBlock (buffer, midi);
+            if (block == 1)
+                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+        plugin->releaseResources();
+    }
+
+    EXPECT_EQ (counter.edits.load(), 0);
+    plugin->removeListener (&counter);
+    plugin->setPlayHead (nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedVst3,
+                          ::testing::Values (Format { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TESSALUNE_VST3_PATH }),
+                          [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (Format { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TESSALUNE_VST3_PATH },
                                              Format { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TESSALUNE_LV2_PATH }),

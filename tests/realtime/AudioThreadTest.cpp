@@ -25,11 +25,13 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocksAfterPrepare)
         int preparedSize;
         bool playing;
         bool withPlayHead;
+        bool reportsChangesOnly = false; // a position in the first block only, as LV2 hosts give
     };
 
     const Case cases[] = {
         { 1, 64, true, true },  { 2, 64, true, true },    { 1, 512, false, true }, { 2, 512, true, true },
         { 2, 1, true, true },   { 2, 4096, true, false }, { 1, 1000, true, false }, { 2, 333, false, true },
+        { 2, 512, true, true, true }, { 1, 64, false, true, true },
     };
 
     for (const auto& c : cases)
@@ -55,11 +57,15 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocksAfterPrepare)
         for (const auto size : { c.preparedSize, 1, c.preparedSize / 2, c.preparedSize, 0 })
             blocks.push_back (noiseBuffer (c.channels, size, size));
         juce::MidiBuffer midi;
+        int processed = 0;
 
         for (int round = 0; round < 40; ++round)
         {
             for (auto& block : blocks)
             {
+                if (c.reportsChangesOnly && processed++ == 1)
+                    playHead.position.reset();
+
                 ScopedAllocationCounter counter;
                 processor.processBlock (block, midi);
                 ASSERT_EQ (counter.getAllocations(), 0u) << "block of " << block.getNumSamples();
