@@ -44,6 +44,11 @@ void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, con
     static_cast<DocumentCheck*> (userData)->refuse();
 }
 
+void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+{
+    static_cast<DocumentCheck*> (userData)->refuse();
+}
+
 /** JUCE reads a number's exponent into an int, digit by digit, and overflows on a long one. An
     exponent of 10^8 already means an overflow to infinity or an underflow to zero for any number a
     block can hold, so every longer one is shortened to that: JUCE then reads the same number
@@ -121,6 +126,7 @@ bool holdsWellFormedXml (const void* data, int sizeInBytes)
     XML_SetUserData (parser.get(), &check);
     XML_SetElementHandler (parser.get(), startElement, endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), startDoctype);
+    XML_SetProcessingInstructionHandler (parser.get(), processingInstruction);
 
     const auto status = XML_Parse (parser.get(), text, static_cast<int> (length), XML_TRUE);
     return status == XML_STATUS_OK && ! check.refused;

@@ -16,8 +16,10 @@ inline constexpr int maxNestingDepth = 64;
     exactly as AudioProcessor::getXmlFromBinary reads it, is a well-formed XML document that JUCE's
     parser can be given safely: checked by expat, which rejects malformed UTF-8, broken character
     references and processing instructions, duplicate attributes and truncated text. Documents
-    with a DOCTYPE or nested deeper than maxNestingDepth are refused as well: no save has either,
-    and JUCE's parser would expand the one and recurse through the other with no limit. */
+    with a DOCTYPE, with a processing instruction (the XML declaration is not one) or nested deeper
+    than maxNestingDepth are refused as well. No save has any of them, and JUCE's parser would
+    expand a DOCTYPE's entities, loop for ever on an instruction followed by text, and recurse
+    through the nesting with no limit. */
 [[nodiscard]] bool holdsWellFormedXml (const void* data, int sizeInBytes);
 
 /** Removes text and CDATA content at every level. A value tree has no place for it (JUCE drops it

@@ -73,6 +73,14 @@ TessaluneAudioProcessor::TessaluneAudioProcessor()
 {
     for (const auto& id : listenedParameterIDs())
         apvts.addParameterListener (id, this);
+
+    // The store starts each value from the parameter's default without snapping it to the
+    // parameter's interval ("speedFree" at 1000.00006 ms rather than 1000). Announcing every
+    // parameter once, before any host listens, makes the store hold the legal value the parameter
+    // itself holds; otherwise a saved state restored into a fresh instance could keep or lose that
+    // hair's difference depending on what the instance held before.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 TessaluneAudioProcessor::~TessaluneAudioProcessor()

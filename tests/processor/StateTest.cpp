@@ -46,15 +46,6 @@ std::map<juce::String, float> allValues (TessaluneAudioProcessor& processor)
     return values;
 }
 
-// A default that was never set is stored unsnapped (1000.00006 ms for "speedFree"), and comes back
-// snapped from a saved block: equal to within a hair, which is all a save must guarantee.
-void expectSameValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    for (const auto& [id, value] : expected)
-        EXPECT_NEAR (actual.at (id), value, 1.0e-3f) << id;
-}
-
 void setNonDefaults (TessaluneAudioProcessor& processor)
 {
     setParameter (processor, ParameterIDs::angle, 300.0f);
@@ -230,7 +221,7 @@ TEST (State, EverySaveCarriesEveryValue)
     TessaluneAudioProcessor other;
     setNonDefaults (other);
     restore (other, block);
-    expectSameValues (allValues (other), values);
+    EXPECT_EQ (allValues (other), values);
     EXPECT_EQ (rawParameter (other, ParameterIDs::pitch), 77.0f);
 }
 
@@ -393,6 +384,9 @@ TEST (State, DamagedBlocksAreRefusedAndChangeNothing)
         "<PARAMETERS><PARAM id=\"mix\" value=\"&#1;\"/></PARAMETERS>",                      // not an XML character
         "<!DOCTYPE PARAMETERS [<!ENTITY v \"25\">]><PARAMETERS><PARAM id=\"mix\" value=\"&v;\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/>",                                      // cut short
+        // An instruction followed by text: JUCE's parser goes round in circles.
+        "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/><?note x?>text</PARAMETERS>",
+        "<?note x?><PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS>",
     };
 
     for (const auto& text : damagedTexts)
@@ -438,9 +432,10 @@ TEST (State, ASaveRestoredIntoAFreshInstanceSavesTheSameBytes)
         "<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"vol\" value=\"inf\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"mix\" value=\"10\"/><PARAM id=\"mix\" value=\"20\"/></PARAMETERS>",
         "<PARAMETERS><OTHER id=\"mix\" value=\"30\"/><PARAM id=\"vol\"/></PARAMETERS>",
-        "<PARAMETERS>text<![CDATA[more]]><!-- note --><?pi x?><PARAM id=\"mix\" value=\"40\">inner</PARAM></PARAMETERS>",
+        "<PARAMETERS>text<![CDATA[more]]><!-- note --><PARAM id=\"mix\" value=\"40\">inner</PARAM></PARAMETERS>",
         "<parameters note=\"&#10;&amp;\"><PARAM id=\"mix\" value=\"abc\"/><PARAM id=\"legacy\" value=\"nan\"/></parameters>",
         "<PARAMETERS><PARAM id=\"speedFree\" value=\"1000\"/><PARAM id=\"angle\" value=\"45.0000001\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"speedFree\" value=\"1000.000601035156\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"input\" value=\"0e99999999999\"/><PARAM id=\"output\" value=\"-1e-99999999999\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"speedBpm\" value=\"3.7\"/><PARAM id=\"speedSync\" value=\"0.2\"/></PARAMETERS>",
     };
