@@ -73,68 +73,54 @@ if (NOT TESSALUNE_SANITIZE)
     gtest_discover_tests (TessaluneRealtimeTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endif()
 
-# The built VST3 and LV2 plug-ins, loaded through JUCE's hosting code in a program of its own (a host
-# must not share the plug-in's copy of JUCE) and through lilv's command-line tools.
+# The built VST3 and LV2 plug-ins, loaded by hosts: JUCE's own hosting code and our lilv host, each in
+# a program of its own (a host must not share the plug-in's copy of JUCE), and lilv's command-line
+# tools.
 if (NOT TESSALUNE_SANITIZE AND TARGET Tessalune_VST3 AND TARGET Tessalune_LV2)
-    add_executable (TessaluneHostTests
-        tests/TestMain.cpp
-        tests/hosts/PluginHostTest.cpp
-        processor/SweepEngine.cpp)
-    target_include_directories (TessaluneHostTests PRIVATE "${CMAKE_SOURCE_DIR}")
+    # A private HOME, so that plug-ins a user installed in ~/.lv2 or ~/.vst3 are never picked up.
+    set (_tessalune_host_home "${CMAKE_BINARY_DIR}/host-home")
+    file (MAKE_DIRECTORY "${_tessalune_host_home}")
+
+    # A host program: its sources, the engine (to compute what the plug-in must output), GoogleTest
+    # and the minimum of JUCE; it runs once the plug-ins it loads are built.
+    function (tessalune_add_host_test_program name)
+        add_executable (${name} tests/TestMain.cpp processor/SweepEngine.cpp ${ARGN})
+        target_include_directories (${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+        target_compile_definitions (${name} PRIVATE
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_STANDALONE_APPLICATION=1
+            $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
+            TESSALUNE_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+        target_link_libraries (${name} PRIVATE
+            GTest::gtest
+            juce::juce_recommended_config_flags
+            juce::juce_recommended_warning_flags)
+        add_dependencies (${name} Tessalune_VST3 Tessalune_LV2)
+        add_dependencies (TessaluneTestPrograms ${name})
+        gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                              PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
+    endfunction()
+
+    # JUCE's VST3 and LV2 hosts, as a DAW built on JUCE loads the plug-ins.
+    tessalune_add_host_test_program (TessaluneHostTests tests/hosts/PluginHostTest.cpp)
     target_compile_definitions (TessaluneHostTests PRIVATE
         JUCE_PLUGINHOST_VST3=1
         JUCE_PLUGINHOST_LV2=1
         # Hosted LV2 parameters have URI identifiers, far longer than AAX allows; irrelevant to a host.
         JUCE_DISABLE_CAUTIOUS_PARAMETER_ID_CHECKING=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_STANDALONE_APPLICATION=1
-        $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
-        TESSALUNE_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        TESSALUNE_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+        TESSALUNE_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
     target_link_libraries (TessaluneHostTests PRIVATE
         juce::juce_audio_processors
-        GTest::gtest
-        z png jpeg FLAC vorbis vorbisenc vorbisfile ogg ${CMAKE_DL_LIBS}
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
-    add_dependencies (TessaluneHostTests Tessalune_VST3 Tessalune_LV2)
-    add_dependencies (TessaluneTestPrograms TessaluneHostTests)
-
-    # A private HOME, so that plug-ins a user installed in ~/.lv2 or ~/.vst3 are never picked up.
-    set (_tessalune_host_home "${CMAKE_BINARY_DIR}/host-home")
-    file (MAKE_DIRECTORY "${_tessalune_host_home}")
-    gtest_discover_tests (TessaluneHostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                          PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
+        z png jpeg FLAC vorbis vorbisenc vorbisfile ogg ${CMAKE_DL_LIBS})
 
     # Our own small LV2 host on lilv, which drives the plug-in as jalv and Ardour do: a transport
     # position only when the transport changes, parameter values read from the notify output.
     find_package (PkgConfig REQUIRED)
     pkg_check_modules (LILV REQUIRED IMPORTED_TARGET lilv-0)
-    add_executable (TessaluneLv2HostTests
-        tests/TestMain.cpp
-        tests/hosts/Lv2HostTest.cpp
-        processor/SweepEngine.cpp)
-    target_include_directories (TessaluneLv2HostTests PRIVATE "${CMAKE_SOURCE_DIR}")
-    target_compile_definitions (TessaluneLv2HostTests PRIVATE
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_STANDALONE_APPLICATION=1
-        $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
-        TESSALUNE_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Tessalune_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        TESSALUNE_LV2_URI="${TESSALUNE_LV2_URI}")
-    target_link_libraries (TessaluneLv2HostTests PRIVATE
-        PkgConfig::LILV
-        juce::juce_audio_basics
-        juce::juce_events
-        GTest::gtest
-        z
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
-    add_dependencies (TessaluneLv2HostTests Tessalune_LV2)
-    add_dependencies (TessaluneTestPrograms TessaluneLv2HostTests)
-    gtest_discover_tests (TessaluneLv2HostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                          PROPERTIES LABELS hosts ENVIRONMENT "HOME=${_tessalune_host_home}")
+    tessalune_add_host_test_program (TessaluneLv2HostTests tests/hosts/Lv2HostTest.cpp)
+    target_compile_definitions (TessaluneLv2HostTests PRIVATE TESSALUNE_LV2_URI="${TESSALUNE_LV2_URI}")
+    target_link_libraries (TessaluneLv2HostTests PRIVATE PkgConfig::LILV juce::juce_audio_basics juce::juce_events z)
 
     add_test (NAME LilvTools.DescribeAndRunTheLv2Plugin
               COMMAND "${CMAKE_SOURCE_DIR}/tests/hosts/lilv-check.sh"

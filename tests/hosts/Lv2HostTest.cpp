@@ -289,31 +289,28 @@ TEST_F (Lv2Hosted, TransportAndTempoHoldBetweenPositionReports)
         return block;
     };
 
-    // Rolling at 90 beats per minute, reported in the first block only: a "1/8" pass lasts 0.333 s,
-    // so 100 blocks hold three passes and a half.
-    for (int block = 0; block < 100; ++block)
+    // Plays the blocks with one transport report, in the first of them only, and compares each
+    // block with the reference.
+    const auto playReportedOnce = [&] (const char* what, int numBlocks, int firstSeed, bool playing)
     {
-        auto audio = noise (blockSize, block);
-        const auto expected = reference (audio, true);
-        plugin.run (audio, block == 0 ? position (host.urids, 1.0f, 90.0f) : Lv2Instance::MessageWriter {});
-        const auto same = sameSamples (audio, expected);
-        EXPECT_TRUE (same) << "rolling, block " << block;
-        if (! same)
-            break;
-    }
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            auto audio = noise (blockSize, firstSeed + block);
+            const auto expected = reference (audio, playing);
+            plugin.run (audio, block == 0 ? position (host.urids, playing ? 1.0f : 0.0f, 90.0f) : Lv2Instance::MessageWriter {});
+            const auto same = sameSamples (audio, expected);
+            EXPECT_TRUE (same) << what << ", block " << block;
+            if (! same)
+                break;
+        }
+    };
 
-    // Stopped, reported once: from then on only the two gain stages shape the sound, whatever
-    // happened before.
-    for (int block = 0; block < 40; ++block)
-    {
-        auto audio = noise (blockSize, 1000 + block);
-        const auto expected = reference (audio, false);
-        plugin.run (audio, block == 0 ? position (host.urids, 0.0f, 90.0f) : Lv2Instance::MessageWriter {});
-        const auto same = sameSamples (audio, expected);
-        EXPECT_TRUE (same) << "stopped, block " << block;
-        if (! same)
-            break;
-    }
+    // Rolling at 90 beats per minute: a "1/8" pass lasts 0.333 s, so 100 blocks hold three passes
+    // and a half.
+    playReportedOnce ("rolling", 100, 0, true);
+
+    // Stopped: from then on only the two gain stages shape the sound, whatever happened before.
+    playReportedOnce ("stopped", 40, 1000, false);
 }
 
 namespace
