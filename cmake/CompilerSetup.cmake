@@ -24,6 +24,18 @@ if (TESSALUNE_SANITIZE)
     endif()
 endif()
 
+# The fuzz targets (cmake/Fuzz.cmake) need clang's libFuzzer. The whole tree, JUCE included, then
+# carries the fuzzer's coverage instrumentation, so that the fuzzer is steered through JUCE's XML
+# parsing and value trees as well as our code; only the fuzz programs link libFuzzer itself, and the
+# test programs of the same tree run as before.
+if (TESSALUNE_FUZZ)
+    if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT TESSALUNE_SANITIZE MATCHES "address")
+        message (FATAL_ERROR "TESSALUNE_FUZZ needs clang (CC=clang CXX=clang++) and "
+                             "-DTESSALUNE_SANITIZE=address,undefined")
+    endif()
+    add_compile_options (-fsanitize=fuzzer-no-link)
+endif()
+
 # The engine's results are specified bit for bit in single precision: never let the compiler fuse
 # or reorder floating-point operations.
 if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
     # compilers and tools
     g++ cmake pkg-config dpkg-dev ccache
+    # clang and its sanitizer and libFuzzer runtimes, for the fuzz targets
+    clang libclang-rt-dev
     # JUCE on Linux
     libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev
     libxext-dev libxcursor-dev libxcomposite-dev libgl-dev
