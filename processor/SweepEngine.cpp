@@ -6,8 +6,8 @@
 
 namespace
 {
-// The same conversion as juce::Decibels::decibelsToGain with its -100 dB floor, kept here so the
-// engine does not depend on anything beyond the arithmetic it specifies.
+// The same conversion as juce::Decibels::decibelsToGain with its -100 dB floor, written out so that
+// the engine's output depends only on the single-precision steps below, whatever JUCE's helper does.
 [[nodiscard]] inline float levelToGain (float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;

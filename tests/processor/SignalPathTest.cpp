@@ -13,7 +13,8 @@ namespace
 constexpr float quietNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-// The clipper as the product describes it, written out independently of the production header.
+// The cubic soft clipper (1.5x - 0.5x^3 on the clamped input), written out independently of the
+// production header.
 float referenceClip (float v)
 {
     const double clamped = std::max (-1.0f, std::min (1.0f, v));
