@@ -7,12 +7,5 @@ add_executable (TessaluneBenchmarks
     benchmarks/BenchmarkMain.cpp
     benchmarks/ProcessorBenchmarks.cpp
     benchmarks/EditorPaintBenchmarks.cpp)
-target_include_directories (TessaluneBenchmarks PRIVATE
-    "${CMAKE_SOURCE_DIR}"
-    $<TARGET_PROPERTY:Tessalune,INCLUDE_DIRECTORIES>)
-target_compile_definitions (TessaluneBenchmarks PRIVATE $<TARGET_PROPERTY:Tessalune,COMPILE_DEFINITIONS>)
-target_link_libraries (TessaluneBenchmarks PRIVATE
-    Tessalune
-    benchmark::benchmark
-    juce::juce_recommended_config_flags
-    juce::juce_recommended_warning_flags)
+tessalune_use_shared_code (TessaluneBenchmarks)
+target_link_libraries (TessaluneBenchmarks PRIVATE benchmark::benchmark)

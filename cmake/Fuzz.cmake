@@ -4,18 +4,10 @@
 # Every fuzz program, so that a build can ask for just these.
 add_custom_target (TessaluneFuzzers)
 
-# Like the test programs: the plug-in's shared code and exactly one copy of JUCE, with
-# libFuzzer's main added at link time only.
+# Linked like the test programs, with libFuzzer's main added at link time only.
 function (tessalune_add_fuzzer name)
     add_executable (${name} ${ARGN})
-    target_include_directories (${name} PRIVATE
-        "${CMAKE_SOURCE_DIR}"
-        $<TARGET_PROPERTY:Tessalune,INCLUDE_DIRECTORIES>)
-    target_compile_definitions (${name} PRIVATE $<TARGET_PROPERTY:Tessalune,COMPILE_DEFINITIONS>)
-    target_link_libraries (${name} PRIVATE
-        Tessalune
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+    tessalune_use_shared_code (${name})
     target_link_options (${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies (TessaluneFuzzers ${name})
 endfunction()

@@ -59,3 +59,17 @@ target_link_libraries (Tessalune
         z png jpeg FLAC vorbis vorbisenc vorbisfile ogg
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# Test, benchmark and fuzz programs see what the plug-in's shared code sees (JUCE's headers and
+# definitions) and link its static library, so that JUCE is compiled once and exactly one copy of
+# it is linked.
+function (tessalune_use_shared_code target)
+    target_include_directories (${target} PRIVATE
+        "${CMAKE_SOURCE_DIR}"
+        $<TARGET_PROPERTY:Tessalune,INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:Tessalune,COMPILE_DEFINITIONS>)
+    target_link_libraries (${target} PRIVATE
+        Tessalune
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+endfunction()

@@ -4,20 +4,10 @@ include (GoogleTest)
 # Every test program, so that a sanitizer build can build just these.
 add_custom_target (TessaluneTestPrograms)
 
-# Test programs see what the plug-in's shared code sees (JUCE's headers and definitions) and link
-# its static library, so that JUCE is compiled once and exactly one copy of it is linked.
 function (tessalune_add_test_program name)
     add_executable (${name} ${ARGN})
-    target_include_directories (${name} PRIVATE
-        "${CMAKE_SOURCE_DIR}"
-        $<TARGET_PROPERTY:Tessalune,INCLUDE_DIRECTORIES>)
-    target_compile_definitions (${name} PRIVATE $<TARGET_PROPERTY:Tessalune,COMPILE_DEFINITIONS>)
-    target_link_libraries (${name} PRIVATE
-        Tessalune
-        GTest::gtest
-        GTest::gmock
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+    tessalune_use_shared_code (${name})
+    target_link_libraries (${name} PRIVATE GTest::gtest GTest::gmock)
     add_dependencies (TessaluneTestPrograms ${name})
 endfunction()
 
