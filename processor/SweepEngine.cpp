@@ -63,8 +63,19 @@ void SweepEngine::reset() noexcept
 
 void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isPlaying) noexcept
 {
+    // Only a usable tempo is stored; a host reporting 0, a negative or a non-finite tempo leaves
+    // the pass length at the last good one.
+    const auto tempoIsUsable = std::isfinite (bpm) && bpm > 0.0f;
+    const auto newTempo = truncateToInt32 (bpm * 100.0f);
+
     if (! isPlaying)
     {
+        // The tempo is kept up to date while stopped, so that the pass waiting at rest, and with it
+        // the first pass after the transport starts, already has the host's current tempo: a
+        // playback that started with a pass from a stale tempo would sit off the beat to its end.
+        if (tempoIsUsable && truncateToInt32 (hostBpm * 100.0f) != newTempo)
+            hostBpm = bpm;
+
         reset();
         return;
     }
@@ -76,11 +87,6 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
     const auto numFrames = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
-
-    // Only a usable tempo is stored; a host reporting 0, a negative or a non-finite tempo leaves
-    // the pass length at the last good one.
-    const auto tempoIsUsable = std::isfinite (bpm) && bpm > 0.0f;
-    const auto newTempo = truncateToInt32 (bpm * 100.0f);
 
     auto counter = sampleCounter.load();
     auto period = periodSamples.load();

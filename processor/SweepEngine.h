@@ -85,8 +85,9 @@ public:
         restarted. */
     void reset() noexcept;
 
-    /** Processes the buffer in place. bpm is the host tempo; while isPlaying is false the engine
-        only resets and leaves the audio untouched. */
+    /** Processes the buffer in place. bpm is the host tempo: while playing, a new tempo acts from
+        the next pass; while isPlaying is false the engine stores the tempo, resets (so the waiting
+        pass already has that tempo's length) and leaves the audio untouched. */
     void process (juce::AudioBuffer<float>& buffer, float bpm, bool isPlaying) noexcept;
 
     float sampleRate = 44100.0f;

@@ -313,6 +313,35 @@ TEST_F (Lv2Hosted, TransportAndTempoHoldBetweenPositionReports)
     playReportedOnce ("stopped", 40, 1000, false);
 }
 
+TEST_F (Lv2Hosted, TheFirstPassAfterAStartHasTheHostsTempo)
+{
+    // A session at 90 beats per minute: the host reports its stopped transport, some blocks pass,
+    // then it starts rolling. At 90 a "1/8" pass lasts a third of a second, 14700 frames, from the
+    // very first pass on. Each pass opens with a silent frame on both channels, which marks where
+    // the passes begin in the output.
+    Lv2Instance plugin (host);
+    ASSERT_TRUE (plugin.isValid());
+    constexpr int passFrames = 14700;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        auto audio = noise (blockSize, 500 + block);
+        plugin.run (audio, block == 0 ? position (host.urids, 0.0f, 90.0f) : Lv2Instance::MessageWriter {});
+    }
+
+    std::vector<int> passStarts;
+    for (int block = 0; block * blockSize < 2 * passFrames + blockSize; ++block)
+    {
+        auto audio = noise (blockSize, 600 + block);
+        plugin.run (audio, block == 0 ? position (host.urids, 1.0f, 90.0f) : Lv2Instance::MessageWriter {});
+        for (int i = 0; i < blockSize; ++i)
+            if (audio.getSample (0, i) == 0.0f && audio.getSample (1, i) == 0.0f)
+                passStarts.push_back (block * blockSize + i);
+    }
+
+    EXPECT_EQ (passStarts, (std::vector<int> { 0, passFrames, 2 * passFrames }));
+}
+
 namespace
 {
 struct ParameterValues

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "processor/SoftClip.h"
 #include "processor/TessaluneAudioProcessor.h"
 #include "tests/support/ProcessorFixtures.h"
+#include "tests/support/ReferenceSweep.h"
 
 namespace
 {
@@ -304,4 +307,53 @@ TEST_F (SignalPath, StoppedTransportLeavesOnlyTheGainStages)
     EXPECT_FALSE (sameBits (playing, stopped));
     EXPECT_EQ (playing.getSample (0, 0), 0.0f); // a pass opens silent
     EXPECT_FLOAT_EQ (processor.getSweepPhase(), 256.0f / 11025.0f);
+}
+
+TEST_F (SignalPath, AFreshInstanceStartsWithAPassOfTheHostsTempo)
+{
+    // A session at 90 beats per minute, "1/4", 48 kHz: the plug-in is inserted, sees some blocks
+    // with the transport stopped, then plays. The first pass already lasts
+    // trunc (60 / 90 * 1 * 48000) = 32000 frames, and every sample is the reference's.
+    constexpr int blockSize = 480;
+    constexpr int expectedPass = 32000;
+    setParameter (processor, ParameterIDs::speedBpm, 13.0f);
+    ASSERT_EQ (TempoDivisions::getNames()[13], "1/4");
+    prepare (2, blockSize, 48000.0);
+
+    ReferenceSweep reference ({ 48000.0f, true, 13, ParameterDefaults::speedFree, ParameterDefaults::vol, ParameterDefaults::angle });
+
+    playHead.set (90.0, false);
+    for (int block = 0; block < 4; ++block)
+    {
+        auto buffer = noiseBuffer (2, blockSize, block, 0.5f);
+        process (buffer);
+        reference.stop (90.0f);
+    }
+
+    playHead.set (90.0, true);
+    std::vector<float> left;
+    for (int block = 0; block < 2 * expectedPass / blockSize + 2; ++block)
+    {
+        auto buffer = noiseBuffer (2, blockSize, 100 + block, 0.5f);
+
+        std::vector<std::vector<float>> expected (2);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                expected[static_cast<size_t> (c)].push_back (referenceClip (buffer.getSample (c, i)));
+        reference.process (expected, 90.0f);
+
+        process (buffer);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), referenceClip (expected[static_cast<size_t> (c)][static_cast<size_t> (i)]))
+                    << "block " << block << ", channel " << c << ", frame " << i;
+
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    // Each pass opens with a silent frame: the second one exactly one pass length in.
+    EXPECT_EQ (left[0], 0.0f);
+    EXPECT_EQ (left[expectedPass], 0.0f);
+    EXPECT_EQ (left[2 * expectedPass], 0.0f);
+    EXPECT_EQ (std::count (left.begin(), left.begin() + 2 * expectedPass + 1, 0.0f), 3);
 }

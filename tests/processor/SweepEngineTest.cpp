@@ -6,21 +6,12 @@
 
 #include "processor/SweepEngine.h"
 #include "processor/TempoDivisions.h"
+#include "tests/support/ReferenceSweep.h"
 
 namespace
 {
 constexpr float quietNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-struct EngineSettings
-{
-    float sampleRate = 44100.0f;
-    bool sync = true;
-    int division = TempoDivisions::defaultIndex;
-    float freeMs = 1000.0f;
-    float vol = 50.0f;
-    float angle = 45.0f;
-};
 
 void prepare (SweepEngine& engine, const EngineSettings& s)
 {
@@ -40,100 +31,6 @@ juce::AudioBuffer<float> constantBuffer (int channels, int frames, float value =
         juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, frames);
     return buffer;
 }
-
-/** A literal, unoptimised transcription of the pass-by rules, one channel step at a time, used as
-    the oracle for the engine's bit-exact output. */
-class ReferenceSweep
-{
-public:
-    explicit ReferenceSweep (const EngineSettings& s) : settings (s) { newPass(); }
-
-    void process (std::vector<std::vector<float>>& channels, float bpm)
-    {
-        const auto newTempo = static_cast<int> (bpm * 100.0f);
-        const auto frames = channels.empty() ? 0 : channels[0].size();
-
-        for (size_t i = 0; i < frames; ++i)
-        {
-            if (counter >= period)
-                newPass();
-            if (static_cast<int> (tempo * 100.0f) != newTempo)
-                tempo = bpm;
-
-            for (size_t j = 0; j < channels.size(); ++j)
-                channels[j][i] = step (channels[j][i], j % 2 == 0 ? 0 : 1);
-
-            ++counter;
-        }
-    }
-
-private:
-    struct Fade
-    {
-        int position = 0;
-        bool finished = false;
-    };
-
-    float next (Fade& fade, float from, float to) const
-    {
-        if (fade.finished)
-            return to;
-        const int length = static_cast<int> (0.01f * settings.sampleRate);
-        if (fade.position < length)
-        {
-            const float t = static_cast<float> (fade.position) / static_cast<float> (length);
-            fade.position += 1;
-            return (1.0f - t) * from + t * to;
-        }
-        fade.finished = true;
-        return to;
-    }
-
-    float step (float x, int parity)
-    {
-        const float c = static_cast<float> (counter);
-        const float P = static_cast<float> (period);
-        const float h = P * 0.5f;
-        const float depth = (1.0f - settings.vol / 100.0f) * -32.0f;
-        const bool first = counter < static_cast<int> (h);
-        const float g = first ? (1.0f - c / h) * depth : ((c - h) / h) * depth;
-        const float gain = g > -100.0f ? powf (10.0f, g * 0.05f) : 0.0f;
-        float y = gain * x;
-
-        if (first)
-            y = next (fadeIn[parity], 0.0f, y);
-        else if (c >= P - settings.sampleRate * 0.01f)
-            y = next (fadeOut[parity], y, 0.0f);
-
-        const bool forward = settings.angle < 90.0f || settings.angle >= 270.0f;
-        if (first)
-        {
-            if ((forward && parity == 1) || (! forward && parity == 0))
-                y = y * (c / h);
-        }
-        else if ((forward && parity == 0) || (! forward && parity == 1))
-        {
-            y = y * (1.0f - (c - h) / h);
-        }
-        return y;
-    }
-
-    void newPass()
-    {
-        const float length = settings.sync
-                                 ? (60.0f / tempo) * TempoDivisions::table[static_cast<size_t> (settings.division)].beats * settings.sampleRate
-                                 : (settings.freeMs / 1000.0f) * settings.sampleRate;
-        period = static_cast<int> (length);
-        counter = 0;
-        fadeIn[0] = fadeIn[1] = fadeOut[0] = fadeOut[1] = Fade {};
-    }
-
-    EngineSettings settings;
-    float tempo = 120.0f;
-    int period = 0;
-    int counter = 0;
-    Fade fadeIn[2], fadeOut[2];
-};
 
 std::vector<std::vector<float>> toVectors (const juce::AudioBuffer<float>& buffer)
 {
@@ -417,17 +314,14 @@ TEST (SweepEngine, TempoIsStoredOnlyWhenItDiffersInHundredths)
     }
 }
 
-TEST (SweepEngine, NewTempoActsFromTheNextWrap)
+TEST (SweepEngine, WhilePlayingANewTempoActsFromTheNextWrap)
 {
     SweepEngine engine;
     prepare (engine, {});
     ASSERT_EQ (engine.periodSamples, 11025);
 
-    // The tempo changed while stopped: the first pass keeps the stored tempo's length.
-    auto stopped = constantBuffer (2, 64);
-    engine.process (stopped, 60.0f, false);
-    EXPECT_EQ (engine.hostBpm, 120.0f);
-
+    // The pass under way keeps its length; the tempo, stored on the block's first frame, gives
+    // the next pass its length.
     auto pass = constantBuffer (2, 11025);
     engine.process (pass, 60.0f, true);
     EXPECT_EQ (engine.hostBpm, 60.0f);
@@ -436,6 +330,93 @@ TEST (SweepEngine, NewTempoActsFromTheNextWrap)
     auto next = constantBuffer (2, 1);
     engine.process (next, 60.0f, true);
     EXPECT_EQ (engine.periodSamples, 22050);
+}
+
+TEST (SweepEngine, WhileStoppedTheTempoIsStoredSoTheFirstPassHasIt)
+{
+    struct Case
+    {
+        float stoppedBpm;
+        float stored;
+        int firstPass;
+    };
+
+    // 60 beats per minute: "1/8" lasts 0.5 s. 120.004 does not differ from 120 in hundredths.
+    // Tempos that give no usable length leave the last good one.
+    for (const auto& [bpm, stored, firstPass] :
+         { Case { 60.0f, 60.0f, 22050 }, Case { 120.004f, 120.0f, 11025 }, Case { 90.0f, 90.0f, 14700 },
+           Case { 0.0f, 120.0f, 11025 }, Case { -60.0f, 120.0f, 11025 }, Case { quietNaN, 120.0f, 11025 },
+           Case { infinity, 120.0f, 11025 } })
+    {
+        SCOPED_TRACE (bpm);
+        SweepEngine engine;
+        prepare (engine, {});
+
+        auto stopped = constantBuffer (2, 64);
+        engine.process (stopped, bpm, false);
+        EXPECT_EQ (engine.hostBpm, stored);
+        EXPECT_EQ (engine.periodSamples, firstPass);
+        EXPECT_EQ (engine.sampleCounter, 0);
+
+        // The transport starts: the first pass already has the stopped blocks' tempo.
+        auto pass = constantBuffer (2, firstPass + 1);
+        engine.process (pass, std::isfinite (bpm) && bpm > 0.0f ? bpm : 120.0f, true);
+        EXPECT_EQ (pass.getSample (0, firstPass), 0.0f) << "the second pass opens here, with a silent frame";
+        EXPECT_NE (pass.getSample (0, firstPass - 1), 0.0f);
+        EXPECT_EQ (engine.sampleCounter, 1);
+    }
+}
+
+TEST (SweepEngine, AStartAfterStoppedBlocksMatchesTheReferenceBitForBit)
+{
+    // A fresh engine at 48 kHz, "1/4", with the host at 90 beats per minute: the first pass lasts
+    // trunc (60 / 90 * 1 * 48000) frames, exactly as every later one.
+    const EngineSettings settings { 48000.0f, true, 13, 1000.0f, 30.0f, 45.0f };
+    constexpr int expectedPass = 32000;
+    ASSERT_EQ (static_cast<int> ((60.0f / 90.0f) * 1.0f * 48000.0f), expectedPass);
+
+    SweepEngine engine;
+    prepare (engine, settings);
+    ReferenceSweep reference (settings);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        auto stopped = constantBuffer (2, 480, 0.5f);
+        engine.process (stopped, 90.0f, false);
+        reference.stop (90.0f);
+    }
+    EXPECT_EQ (engine.periodSamples, expectedPass);
+
+    const auto frames = 2 * expectedPass + 100;
+    juce::Random random (4321);
+    juce::AudioBuffer<float> input (2, frames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+    auto expected = toVectors (input);
+    reference.process (expected, 90.0f);
+
+    for (int start = 0; start < frames; start += 512)
+    {
+        const auto n = std::min (512, frames - start);
+        juce::AudioBuffer<float> block (2, n);
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, start, n);
+        engine.process (block, 90.0f, true);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (block.getSample (c, i), expected[static_cast<size_t> (c)][static_cast<size_t> (start + i)])
+                    << "channel " << c << ", frame " << start + i;
+    }
+
+    // Every pass opens with a silent frame on both channels: the first two at the pass length.
+    for (const auto passStart : { expectedPass, 2 * expectedPass })
+    {
+        EXPECT_EQ (expected[0][static_cast<size_t> (passStart)], 0.0f) << passStart;
+        EXPECT_EQ (expected[1][static_cast<size_t> (passStart)], 0.0f) << passStart;
+        EXPECT_NE (expected[0][static_cast<size_t> (passStart - 1)], 0.0f) << passStart;
+    }
 }
 
 TEST (SweepEngine, StoppedTransportResetsAndLeavesAudioUntouched)
@@ -458,7 +439,7 @@ TEST (SweepEngine, StoppedTransportResetsAndLeavesAudioUntouched)
     EXPECT_EQ (toVectors (buffer), before);
     EXPECT_EQ (engine.sampleCounter, 0);
     EXPECT_EQ (engine.periodSamples, 44100); // follows the settings while stopped
-    EXPECT_EQ (engine.hostBpm, 120.0f);
+    EXPECT_EQ (engine.hostBpm, 140.0f);
 }
 
 TEST (SweepEngine, EmptyBlocks)
