@@ -20,22 +20,9 @@ const std::array<juce::String, 10>& listenedParameterIDs()
     return ids;
 }
 
-// The store's own sorted order, in which it creates and appends parameter children.
-const std::array<juce::String, 10>& parameterIDsInStoreOrder()
-{
-    static const auto ids = []
-    {
-        auto sorted = listenedParameterIDs();
-        std::sort (sorted.begin(), sorted.end());
-        return sorted;
-    }();
-    return ids;
-}
-
 // Names in the saved XML, as the parameter store writes them.
 namespace StateIDs
 {
-const juce::Identifier param { "PARAM" };
 const juce::Identifier id { "id" };
 const juce::Identifier value { "value" };
 } // namespace StateIDs
@@ -246,41 +233,15 @@ void TessaluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
             child.setProperty (StateIDs::value, apvts.getRawParameterValue (id)->load(), nullptr);
     }
 
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    SavedState::writeBlock (state, destData);
 }
 
 void TessaluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The block comes from the host's project file, which may be damaged, and JUCE's XML parser can
-    // hang or read past the end of damaged text: only text that a strict parser has accepted
-    // reaches it.
-    if (! SavedState::holdsWellFormedXml (data, sizeInBytes))
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    // Hosts and older saves may differ in the root tag's letter case; XmlElement::hasTagName would
-    // accept that too, but asserts on it in debug builds.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
-    SavedState::removeTextElements (*xml);
-    auto tree = juce::ValueTree::fromXml (*xml);
-    SavedState::makeParameterValuesSafe (tree, apvts);
-
-    // A block may name only some parameters. The store would give the others a bare child and reset
-    // them to their defaults; giving them their current values instead leaves them as they were.
-    // They follow the loaded children in the order in which the store itself would append them.
-    for (const auto& id : parameterIDsInStoreOrder())
-    {
-        if (! tree.getChildWithProperty (StateIDs::id, id).isValid())
-            tree.appendChild (juce::ValueTree (StateIDs::param, { { StateIDs::id, id },
-                                                                  { StateIDs::value, apvts.getRawParameterValue (id)->load() } }),
-                              nullptr);
-    }
-
-    apvts.replaceState (tree);
+    // The block comes from the host's project file, which may be damaged or crafted: only a block
+    // that passes every check is applied, and a refused one changes nothing.
+    if (const auto tree = SavedState::readParameterTree (data, sizeInBytes, apvts); tree.isValid())
+        apvts.replaceState (tree);
 }
 
 //==============================================================================

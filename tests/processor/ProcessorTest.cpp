@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "processor/Parameters.h"
@@ -73,37 +75,37 @@ TEST (Processor, AcceptsOnlyMatchingMonoOrStereo)
     }
 }
 
-TEST (Processor, EveryParameterChangeCopiesAllTenIntoTheEngine)
+TEST (Processor, EachParameterChangeReachesTheEngineAtOnce)
 {
+    // No block runs here: the engine must hold each new value as soon as the change is made.
+    struct Case
+    {
+        juce::String id;
+        float value;
+        std::function<float (const SweepEngine&)> setting;
+    };
+
+    const Case cases[] = {
+        { ParameterIDs::angle, 200.0f, [] (const SweepEngine& e) { return e.angle.load(); } },
+        { ParameterIDs::speedBpm, 21.0f, [] (const SweepEngine& e) { return static_cast<float> (e.speedBpm.load()); } },
+        { ParameterIDs::speedFree, 650.0f, [] (const SweepEngine& e) { return e.speedFree.load(); } },
+        { ParameterIDs::speedSync, 0.0f, [] (const SweepEngine& e) { return e.speedSync.load() ? 1.0f : 0.0f; } },
+        { ParameterIDs::vol, 12.5f, [] (const SweepEngine& e) { return e.vol.load(); } },
+        { ParameterIDs::pitch, 3.0f, [] (const SweepEngine& e) { return e.pitch.load(); } },
+        { ParameterIDs::verb, 4.0f, [] (const SweepEngine& e) { return e.verb.load(); } },
+        { ParameterIDs::input, -6.0f, [] (const SweepEngine& e) { return e.input.load(); } },
+        { ParameterIDs::mix, 75.0f, [] (const SweepEngine& e) { return e.mix.load(); } },
+        { ParameterIDs::output, 2.5f, [] (const SweepEngine& e) { return e.output.load(); } },
+        { ParameterIDs::speedSync, 1.0f, [] (const SweepEngine& e) { return e.speedSync.load() ? 1.0f : 0.0f; } },
+        { ParameterIDs::speedBpm, 0.0f, [] (const SweepEngine& e) { return static_cast<float> (e.speedBpm.load()); } },
+    };
+
     TessaluneAudioProcessor processor;
-    const auto& engine = processor.getEngine();
-
-    setParameter (processor, ParameterIDs::angle, 200.0f);
-    setParameter (processor, ParameterIDs::speedBpm, 21.0f);
-    setParameter (processor, ParameterIDs::speedFree, 650.0f);
-    setParameter (processor, ParameterIDs::speedSync, 0.0f);
-    setParameter (processor, ParameterIDs::vol, 12.5f);
-    setParameter (processor, ParameterIDs::pitch, 3.0f);
-    setParameter (processor, ParameterIDs::verb, 4.0f);
-    setParameter (processor, ParameterIDs::input, -6.0f);
-    setParameter (processor, ParameterIDs::mix, 75.0f);
-    setParameter (processor, ParameterIDs::output, 2.5f);
-
-    EXPECT_EQ (engine.angle, 200.0f);
-    EXPECT_EQ (engine.speedBpm, 21);
-    EXPECT_EQ (engine.speedFree, 650.0f);
-    EXPECT_FALSE (engine.speedSync);
-    EXPECT_EQ (engine.vol, 12.5f);
-    EXPECT_EQ (engine.pitch, 3.0f);
-    EXPECT_EQ (engine.verb, 4.0f);
-    EXPECT_EQ (engine.input, -6.0f);
-    EXPECT_EQ (engine.mix, 75.0f);
-    EXPECT_EQ (engine.output, 2.5f);
-
-    setParameter (processor, ParameterIDs::speedSync, 1.0f);
-    setParameter (processor, ParameterIDs::speedBpm, 10.0f);
-    EXPECT_TRUE (engine.speedSync);
-    EXPECT_EQ (engine.speedBpm, 10);
+    for (const auto& c : cases)
+    {
+        setParameter (processor, c.id, c.value);
+        EXPECT_EQ (c.setting (processor.getEngine()), c.value) << c.id << " = " << c.value;
+    }
 }
 
 TEST (Processor, PrepareSetsTheRateAndStartsANewPass)

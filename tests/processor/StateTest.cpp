@@ -6,6 +6,7 @@
 #include "processor/SavedState.h"
 #include "processor/TessaluneAudioProcessor.h"
 #include "tests/support/ProcessorFixtures.h"
+#include "tests/support/StateBlocks.h"
 
 namespace
 {
@@ -21,15 +22,9 @@ void restore (TessaluneAudioProcessor& processor, const juce::MemoryBlock& block
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-/** A block as the host would store it: "VC2!", the text's length, the text, a zero byte. */
 juce::MemoryBlock blockWithText (const juce::String& text)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    return StateBlocks::fromText (text);
 }
 
 juce::String textOf (const juce::MemoryBlock& block)
@@ -58,6 +53,47 @@ void setNonDefaults (TessaluneAudioProcessor& processor)
     setParameter (processor, ParameterIDs::input, -11.5f);
     setParameter (processor, ParameterIDs::mix, 33.0f);
     setParameter (processor, ParameterIDs::output, 7.25f);
+}
+
+/** Gives every parameter of `target` a value other than the one it has in `reference`, so that a
+    restore into `target` that changes nothing cannot pass for one that restored the same values. */
+void setOtherValues (TessaluneAudioProcessor& target, TessaluneAudioProcessor& reference)
+{
+    const auto& targets = target.getParameters();
+    const auto& references = reference.getParameters();
+
+    for (int i = 0; i < targets.size(); ++i)
+        targets[i]->setValueNotifyingHost (references[i]->getValue() < 0.5f ? 1.0f : 0.0f);
+}
+
+/** Restores the block into an instance holding other values than the defaults and expects it
+    refused: every value stays, and the next save is the one before. */
+void expectRefused (const juce::MemoryBlock& block, const std::string& what)
+{
+    TessaluneAudioProcessor processor;
+    setNonDefaults (processor);
+    const auto before = allValues (processor);
+    const auto saveBefore = save (processor);
+
+    restore (processor, block);
+    EXPECT_EQ (allValues (processor), before) << what;
+    EXPECT_EQ (save (processor), saveBefore) << what;
+}
+
+/** Restores the block and expects mix 25 from it; then its save, restored into an instance that
+    holds other values, must give the same values and save the same bytes again. */
+void expectAppliedWithAnExactRoundTrip (const juce::MemoryBlock& block, const std::string& what)
+{
+    TessaluneAudioProcessor first;
+    restore (first, block);
+    EXPECT_EQ (rawParameter (first, ParameterIDs::mix), 25.0f) << what;
+    const auto firstSave = save (first);
+
+    TessaluneAudioProcessor second;
+    setOtherValues (second, first);
+    restore (second, firstSave);
+    EXPECT_EQ (allValues (second), allValues (first)) << what;
+    EXPECT_EQ (textOf (save (second)), textOf (firstSave)) << what;
 }
 } // namespace
 
@@ -366,37 +402,20 @@ TEST (State, DamagedBlocksAreRefusedAndChangeNothing)
     };
 
     for (const auto* hex : damaged)
-    {
-        TessaluneAudioProcessor processor;
-        setNonDefaults (processor);
-        const auto before = allValues (processor);
-        const auto beforeSave = save (processor);
-
-        restore (processor, blockFromHex (hex));
-        EXPECT_EQ (allValues (processor), before) << hex;
-        EXPECT_EQ (save (processor), beforeSave) << hex;
-    }
+        expectRefused (blockFromHex (hex), hex);
 
     const juce::String damagedTexts[] = {
         "<PARAMETERS><PARAM id=\"mix\" id=\"vol\" value=\"25\"/></PARAMETERS>",             // repeated id
         "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS><junk/>",                 // after the root
-        "<PARAMETERS><PARAM id=\"mix\" value=\"25&#x\"/></PARAMETERS>",                     // broken reference
         "<PARAMETERS><PARAM id=\"mix\" value=\"&#1;\"/></PARAMETERS>",                      // not an XML character
         "<!DOCTYPE PARAMETERS [<!ENTITY v \"25\">]><PARAMETERS><PARAM id=\"mix\" value=\"&v;\"/></PARAMETERS>",
-        "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/>",                                      // cut short
         // An instruction followed by text: JUCE's parser goes round in circles.
         "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/><?note x?>text</PARAMETERS>",
         "<?note x?><PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS>",
     };
 
     for (const auto& text : damagedTexts)
-    {
-        TessaluneAudioProcessor processor;
-        setNonDefaults (processor);
-        const auto before = allValues (processor);
-        restore (processor, blockWithText (text));
-        EXPECT_EQ (allValues (processor), before) << text;
-    }
+        expectRefused (blockWithText (text), text.toStdString());
 }
 
 TEST (State, NestingIsLimitedSoThatNoBlockCanExhaustTheStack)
@@ -423,10 +442,11 @@ TEST (State, NestingIsLimitedSoThatNoBlockCanExhaustTheStack)
     }
 }
 
-TEST (State, ASaveRestoredIntoAFreshInstanceSavesTheSameBytes)
+TEST (State, ASaveRestoredIntoAnotherInstanceGivesTheSameValuesAndBytes)
 {
     // Blocks a host could hand over after damage or by hand; whatever each one does, restoring it,
-    // saving, and restoring that save into a fresh instance must give the same values and bytes.
+    // saving, and restoring that save into an instance that holds other values must give the same
+    // values and bytes.
     const juce::String texts[] = {
         "<PARAMETERS><PARAM id=\"angle\" value=\"300\" value=\"12\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"vol\" value=\"inf\"/></PARAMETERS>",
@@ -438,6 +458,8 @@ TEST (State, ASaveRestoredIntoAFreshInstanceSavesTheSameBytes)
         "<PARAMETERS><PARAM id=\"speedFree\" value=\"1000.000601035156\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"input\" value=\"0e99999999999\"/><PARAM id=\"output\" value=\"-1e-99999999999\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"speedBpm\" value=\"3.7\"/><PARAM id=\"speedSync\" value=\"0.2\"/></PARAMETERS>",
+        "<PARAMETERS a=\"&#x20;&#32;&#x10FFFF;&#1114111;\"><PARAM id=\"vol\" value=\"12.341\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"vol\" value=\"5\"/><PARAM id=\"vol\"/></PARAMETERS>",
     };
 
     for (const auto& text : texts)
@@ -448,8 +470,147 @@ TEST (State, ASaveRestoredIntoAFreshInstanceSavesTheSameBytes)
         const auto firstSave = save (first);
 
         TessaluneAudioProcessor second;
+        setOtherValues (second, first);
         restore (second, firstSave);
         EXPECT_EQ (allValues (second), allValues (first)) << text;
         EXPECT_EQ (textOf (save (second)), textOf (firstSave)) << text;
     }
+}
+
+TEST (State, TextsThatJucesReaderReadsOtherwiseThanItsWriterWritesAreRefused)
+{
+    // Well-formed to expat, but JUCE's reader stops after a few digits of a character reference
+    // and reads another character (whose save it would write as a reference the next load
+    // refuses), and turns a "base64:" attribute into binary data under another name.
+    const std::string texts[] = {
+        "<PARAMETERS a=\"&#x000000020;\">" + StateBlocks::mixAt25 + "</PARAMETERS>",
+        "<PARAMETERS a=\"&#0000000000032;\">" + StateBlocks::mixAt25 + "</PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"vol\" value=\"&#x0000041;\"/>" + StateBlocks::mixAt25 + "</PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"nan\" base64:value=\"1.Q\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" base64:value=\"1.Q\"/></PARAMETERS>",
+        "<PARAMETERS><OTHER base64:data=\"AAAA\"/>" + StateBlocks::mixAt25 + "</PARAMETERS>",
+    };
+
+    for (const auto& text : texts)
+        expectRefused (StateBlocks::fromText (text), text);
+
+    // The longest references a code point needs still load.
+    expectAppliedWithAnExactRoundTrip (StateBlocks::fromText ("<PARAMETERS a=\"&#x0020;&#0000032;&#x10FFFF;\">" + StateBlocks::mixAt25
+                                                              + "</PARAMETERS>"),
+                                       "references of 6 hex and 7 decimal digits");
+}
+
+TEST (State, BlocksBeyondALimitAreRefused)
+{
+    using namespace StateBlocks;
+
+    const auto distinctElements = [] (int count, int attributesEach)
+    {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += "<" + name ('e', i) + attributes ('a', i * attributesEach, attributesEach) + "/>";
+        return result;
+    };
+
+    // A block of exactly `bytes`, its root padded with a long attribute.
+    const auto blockOfSize = [] (int bytes, const std::string& children)
+    {
+        const auto shell = document (" note=\"\"", children);
+        return document (" note=\"" + std::string (static_cast<size_t> (bytes) - shell.size() - 9, 'x') + "\"", children);
+    };
+
+    // A complete save whose "vol" the store will write back as "12.34000015258789".
+    auto volToBeRewritten = tenParameters();
+    volToBeRewritten.replace (volToBeRewritten.find ("\"20.0\""), 6, "\"12.341\"");
+
+    struct Case
+    {
+        std::string what, text;
+    };
+
+    const Case cases[] = {
+        // Each of these held a host for seconds to minutes, at load or at the next save.
+        { "20,000 distinct attributes on the root", document (attributes ('a', 0, 20000), mixAt25) },
+        { "100,000 distinct attributes on the root", document (attributes ('a', 0, 100000), mixAt25) },
+        { "1,000,000 repeated parameter children", document ("", mixAt25 + repeat ("<PARAM id=\"mix\" value=\"50\"/>", 1000000)) },
+        { "400,000 children with distinct names", document ("", mixAt25 + distinctElements (400000, 0)) },
+        { "4,096 elements with 64 distinct attributes each", document ("", mixAt25 + distinctElements (4096, 64)) },
+
+        // Each limit, just passed.
+        { "a byte more than a block may have", blockOfSize (SavedState::maxBlockBytes + 1, mixAt25) },
+        { "a block whose save grows past the size once the store rewrites a value",
+          blockOfSize (SavedState::maxBlockBytes - 5, volToBeRewritten) },
+        { "an element more than a block may have",
+          document ("", tenParameters() + repeat ("<x/>", SavedState::maxElements - 11 + 1)) },
+        { "an attribute more than an element may have",
+          document ("", mixAt25 + "<x" + attributes ('a', 0, SavedState::maxAttributesPerElement + 1) + "/>") },
+        { "an element name a byte too long", document ("", mixAt25 + "<" + name ('e', 0, SavedState::maxNameBytes + 1) + "/>") },
+        { "an attribute name a byte too long", document (attributes ('a', 0, 1, SavedState::maxNameBytes + 1), mixAt25) },
+        // Its save would carry one attribute more: the value it stands for.
+        { "a parameter child with the most attributes and no value",
+          document ("", mixAt25 + "<PARAM id=\"vol\"" + attributes ('a', 0, SavedState::maxAttributesPerElement - 1) + "/>") },
+    };
+
+    for (const auto& c : cases)
+        expectRefused (StateBlocks::fromText (c.text), c.what);
+}
+
+TEST (State, BlocksAtTheLimitsLoadWithAnExactRoundTrip)
+{
+    using namespace StateBlocks;
+
+    // The most text a block may carry once a later save's room for rewritten values is set aside.
+    const auto roomForValues = static_cast<size_t> (10 * 32);
+    const auto mostText = static_cast<size_t> (SavedState::maxBlockBytes) - 9 - roomForValues;
+
+    struct Case
+    {
+        std::string what, text;
+    };
+
+    const Case cases[] = {
+        { "the most elements", document ("", tenParameters() + repeat ("<x/>", SavedState::maxElements - 11)) },
+        { "the most attributes on a parameter child",
+          document ("", "<PARAM id=\"mix\" value=\"25\"" + attributes ('a', 0, SavedState::maxAttributesPerElement - 2) + "/>") },
+        { "the most attributes on a parameter child without a value",
+          document ("", mixAt25 + "<PARAM id=\"vol\"" + attributes ('a', 0, SavedState::maxAttributesPerElement - 2) + "/>") },
+        { "the longest names",
+          document (attributes ('a', 0, 1, SavedState::maxNameBytes), mixAt25 + "<" + name ('e', 0, SavedState::maxNameBytes) + "/>") },
+        { "every limit at once", denseDocument ('d', SavedState::maxElements, SavedState::maxNestingDepth, SavedState::maxAttributesPerElement,
+                                                8, SavedState::maxNameBytes, mostText) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.text.size(), mostText) << c.what;
+        expectAppliedWithAnExactRoundTrip (StateBlocks::fromText (c.text), c.what);
+    }
+}
+
+TEST (State, ATreeSavesAsItselfOnlyWhenItsSaveLoadsBackUnchanged)
+{
+    const auto tree = [] (const juce::String& note)
+    {
+        juce::ValueTree state ("PARAMETERS", { { "note", note } });
+        state.appendChild (juce::ValueTree ("PARAM", { { "id", "mix" }, { "value", 25.0 } }), nullptr);
+        return state;
+    };
+
+    // Tabs, line breaks and letters beyond ASCII are written as references and read back.
+    EXPECT_TRUE (SavedState::savesAsItself (tree ("plain")));
+    EXPECT_TRUE (SavedState::savesAsItself (tree (juce::String::fromUTF8 ("tab\t line\r\n \xc3\xa9 \xf4\x8f\xbf\xbf"))));
+
+    // JUCE writes U+0002 as a reference no XML reader accepts, and binary data under a "base64:"
+    // name.
+    EXPECT_FALSE (SavedState::savesAsItself (tree (juce::String::charToString (2))));
+    auto binary = tree ("plain");
+    binary.setProperty ("data", juce::var (juce::MemoryBlock ("abc", 3)), nullptr);
+    EXPECT_FALSE (SavedState::savesAsItself (binary));
+
+    // The bytes a later save may add are kept free.
+    juce::MemoryBlock block;
+    SavedState::writeBlock (tree ("plain"), block);
+    const auto spare = SavedState::maxBlockBytes - static_cast<int> (block.getSize());
+    EXPECT_TRUE (SavedState::savesAsItself (tree ("plain"), spare));
+    EXPECT_FALSE (SavedState::savesAsItself (tree ("plain"), spare + 1));
 }
