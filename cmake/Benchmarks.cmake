@@ -6,6 +6,7 @@ find_package (benchmark REQUIRED)
 add_executable (TessaluneBenchmarks
     benchmarks/BenchmarkMain.cpp
     benchmarks/ProcessorBenchmarks.cpp
+    benchmarks/StateBenchmarks.cpp
     benchmarks/EditorPaintBenchmarks.cpp)
 tessalune_use_shared_code (TessaluneBenchmarks)
 target_link_libraries (TessaluneBenchmarks PRIVATE benchmark::benchmark)

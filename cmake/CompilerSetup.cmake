@@ -33,7 +33,14 @@ if (TESSALUNE_FUZZ)
         message (FATAL_ERROR "TESSALUNE_FUZZ needs clang (CC=clang CXX=clang++) and "
                              "-DTESSALUNE_SANITIZE=address,undefined")
     endif()
-    add_compile_options (-fsanitize=fuzzer-no-link)
+    # What the fuzzers take no coverage from (see the file). The compiler reads it by name, and
+    # ccache knows it by name only: a copy named after its contents makes every change of them a
+    # change of the command line, which rebuilds what it must.
+    set (_tessalune_ignorelist "${CMAKE_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    file (MD5 "${_tessalune_ignorelist}" _tessalune_ignorelist_hash)
+    set (_tessalune_ignorelist_copy "${CMAKE_BINARY_DIR}/coverage-ignorelist-${_tessalune_ignorelist_hash}.txt")
+    configure_file ("${_tessalune_ignorelist}" "${_tessalune_ignorelist_copy}" COPYONLY)
+    add_compile_options (-fsanitize=fuzzer-no-link "-fsanitize-coverage-ignorelist=${_tessalune_ignorelist_copy}")
 endif()
 
 # The engine's results are specified bit for bit in single precision: never let the compiler fuse

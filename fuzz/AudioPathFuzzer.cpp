@@ -251,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 const auto value = pickParameterValue (input);
                 trace ("setValueNotifyingHost (%g) on \"%s\"\n", static_cast<double> (value), parameter->getName (64).toRawUTF8());
                 parameter->setValueNotifyingHost (value);
+                fuzz::checkParametersAreFiniteAndInRange (processor, "after a host set a parameter");
                 break;
             }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/ProcessorFixtures.h"
 
 namespace
 {
@@ -59,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     checkBlockLayout (firstSave, "the save of the restored input");
 
     // What a host does with a project: the save goes into a new instance, which must take the
-    // same values and write the same bytes again.
+    // same values and write the same bytes again. The new instance starts from values other than
+    // the restored ones, so that a save it refuses shows.
     TessaluneAudioProcessor reloaded;
+    setOtherValues (reloaded, restored);
     reloaded.setStateInformation (firstSave.getData(), static_cast<int> (firstSave.getSize()));
     fuzz::checkParametersAreFiniteAndInRange (reloaded, "after restoring the save");
 

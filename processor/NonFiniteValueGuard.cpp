@@ -39,8 +39,10 @@ void NonFiniteValueGuard::parameterValueChanged (int parameterIndex, float newVa
         return;
     }
 
-    if (std::isinf (newValue))
-        parameter.setValue (newValue > 0.0f ? 1.0f : 0.0f);
+    // Normalised values live in 0..1. JUCE's float and choice parameters limit any value beyond
+    // by themselves; its bool parameter keeps it as it comes and would report it to the host.
+    if (newValue < 0.0f || newValue > 1.0f)
+        parameter.setValue (juce::jlimit (0.0f, 1.0f, newValue));
 
     lastGood = parameter.getValue();
 }

@@ -11,9 +11,9 @@
     A host, or a damaged automation lane, can send NaN, and JUCE's parameter classes store it as it
     comes: from there it would reach the audio (every sample NaN, or silence) and every later save.
     The guard listens to each parameter ahead of the parameter store and puts the last good value
-    back before the store or the processor hears of the change. An infinite value is limited to the
-    end of the range it points to, which JUCE's float and choice parameters do by themselves and
-    its bool parameter does not.
+    back before the store or the processor hears of the change. A value beyond 0..1, infinities
+    included, is limited to the end of the range it points to, which JUCE's float and choice
+    parameters do by themselves and its bool parameter does not.
 
     JUCE calls a parameter's listeners newest first, so the guard must be made after the parameter
     store has attached its own. Listeners attached later still (an editor's controls) hear the

@@ -1,39 +1,59 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a bounded time, starting from its seed corpus in fuzz/corpus/, and fails
-# at the first finding (a crash, a sanitizer report, a broken property, a leak, an input that takes
-# longer than the timeout or memory beyond the limit). See fuzz/README.md.
+# Runs each fuzz target from its seed corpus in fuzz/corpus/ and fails at the first finding (a
+# crash, a sanitizer report, a broken property, a leak, an input that takes longer than the timeout
+# or memory beyond the limit). See fuzz/README.md.
 #
-#   scripts/fuzz.sh SECONDS_PER_TARGET [libFuzzer options...]
+#   scripts/fuzz.sh SECONDS_PER_TARGET [libFuzzer options...]   random, for as long as asked
+#   scripts/fuzz.sh --fixed [libFuzzer options...]              a fixed seed and number of runs
 #
-# TESSALUNE_FUZZ_TREE: the build tree (default build/fuzz, an optimised sanitizer tree made here if
-# it does not exist yet; scripts/test.sh points it at its own clang build/asan).
+# A random run goes on from the inputs earlier runs of the same tree found. A fixed run starts from
+# the committed seeds alone, with the same seed and number of runs every time, so that it does the
+# same amount of work on any machine, however loaded, and tries largely the same inputs; the test
+# command runs it. (Not exactly the same inputs: JUCE's timer thread runs beside every input, and
+# the coverage it adds at varying moments can steer the mutations apart after a few hundred runs.)
+#
+# TESSALUNE_FUZZ_TREE: the build tree (default build/fuzz, an optimised sanitizer tree made here;
+# scripts/test.sh points it at its own clang build/asan).
 # TESSALUNE_FUZZ_TARGETS: which targets (default "state audio-path").
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-[ $# -ge 1 ] || { echo "usage: scripts/fuzz.sh SECONDS_PER_TARGET [libFuzzer options...]" >&2; exit 2; }
-SECONDS_EACH="$1"
+usage() {
+    echo "usage: scripts/fuzz.sh SECONDS_PER_TARGET | --fixed [libFuzzer options...]" >&2
+    exit 2
+}
+
+[ $# -ge 1 ] || usage
+MODE="$1"
 shift
+case "$MODE" in
+    --fixed) ;;
+    ''|*[!0-9]*) usage ;;
+esac
 
 TREE="${TESSALUNE_FUZZ_TREE:-build/fuzz}"
 TARGETS="${TESSALUNE_FUZZ_TARGETS:-state audio-path}"
 
-if [ ! -f "$TREE/CMakeCache.txt" ]; then
+if [ -z "${TESSALUNE_FUZZ_TREE:-}" ]; then
     # Optimised for speed of execution, still with every sanitizer check; assertions are off.
-    cmake -S . -B "$TREE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=OFF \
-          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-          -DTESSALUNE_SANITIZE=address,undefined -DTESSALUNE_FUZZ=ON -DTESSALUNE_JUCE_DIR="$JUCE_DIR"
+    configure_tree "$TREE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=OFF \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DTESSALUNE_SANITIZE=address,undefined -DTESSALUNE_FUZZ=ON -DTESSALUNE_JUCE_DIR="$JUCE_DIR"
 fi
 cmake --build "$TREE" --parallel "$JOBS" --target TessaluneFuzzers
 
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# Per target: the program, the longest input worth trying, and the time one input may take. One
-# input of either takes milliseconds, also in a debug build; the timeouts only catch hangs.
+# Per target: the program, the longest input worth trying, the time one input may take, and the
+# runs of a fixed run (about a minute each in the test command's debug sanitizer tree on a machine
+# with two cores). One input of either takes milliseconds, also in a debug build; the timeouts only
+# catch hangs. The state target's inputs may be long enough to pass the limits on elements and
+# attributes a saved state may use.
 declare -A PROGRAM=([state]=TessaluneStateFuzzer [audio-path]=TessaluneAudioPathFuzzer)
-declare -A MAX_LEN=([state]=4096 [audio-path]=8192)
+declare -A MAX_LEN=([state]=8192 [audio-path]=8192)
 declare -A TIMEOUT=([state]=10 [audio-path]=30)
+declare -A FIXED_RUNS=([state]=6000 [audio-path]=4000)
 declare -A EXTRA=([state]="-dict=$REPO_ROOT/fuzz/state.dict" [audio-path]="")
 
 status=0
@@ -41,16 +61,27 @@ for target in $TARGETS; do
     [ -n "${PROGRAM[$target]:-}" ] || { echo "fuzz: no target \"$target\"" >&2; exit 2; }
 
     work="$REPO_ROOT/$TREE/fuzz/$target"
+    if [ "$MODE" = "--fixed" ]; then
+        work="$work-fixed"
+        rm -rf "$work"
+        how=(-seed=1 -runs="${FIXED_RUNS[$target]}")
+        # Heap addresses decide the order of some of JUCE's containers, and with them which code
+        # an input covers: without address randomisation they are the same in every run.
+        runner=(setarch "$(uname -m)" -R)
+        echo "== fuzzing $target: ${FIXED_RUNS[$target]} runs with seed 1 (findings go to $work/findings)"
+    else
+        how=(-max_total_time="$MODE")
+        runner=()
+        echo "== fuzzing $target for $MODE s (findings go to $work/findings)"
+    fi
     mkdir -p "$work/corpus" "$work/findings"
-    echo "== fuzzing $target for ${SECONDS_EACH} s (findings go to $work/findings)"
 
-    # New inputs go to the tree's own corpus (the first directory), never into the seeds.
+    # New inputs go to the work folder's own corpus (the first directory), never into the seeds.
     touch "$work/started"
     rc=0
     # shellcheck disable=SC2086
-    ( cd "$work" && "$REPO_ROOT/$TREE/${PROGRAM[$target]}" \
-          -max_total_time="$SECONDS_EACH" -max_len="${MAX_LEN[$target]}" \
-          -timeout="${TIMEOUT[$target]}" -rss_limit_mb=2048 -detect_leaks=1 \
+    ( cd "$work" && "${runner[@]}" "$REPO_ROOT/$TREE/${PROGRAM[$target]}" "${how[@]}" \
+          -max_len="${MAX_LEN[$target]}" -timeout="${TIMEOUT[$target]}" -rss_limit_mb=2048 -detect_leaks=1 \
           -print_final_stats=1 -artifact_prefix="$work/findings/" ${EXTRA[$target]} "$@" \
           "$work/corpus" "$REPO_ROOT/fuzz/corpus/$target" ) || rc=$?
 

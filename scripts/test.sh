@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite: every test in a debug build (with the VST3 and LV2 plug-ins
 # loaded by real hosts), then again under AddressSanitizer + UndefinedBehaviorSanitizer (built with
 # clang, beside the fuzz targets), then the suite under ThreadSanitizer, then each fuzz target for a
-# minute.
+# fixed number of runs with a fixed seed, so that the same commit always does the same work.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -10,7 +10,7 @@ run_suite() {
     local dir="$1" targets
     read -ra targets <<< "$2"
     shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DTESSALUNE_JUCE_DIR="$JUCE_DIR" "$@"
+    configure_tree "$dir" -DCMAKE_BUILD_TYPE=Debug -DTESSALUNE_JUCE_DIR="$JUCE_DIR" "$@"
     cmake --build "$dir" --parallel "$JOBS" --target "${targets[@]}"
     ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" --timeout 300
 }
@@ -29,7 +29,7 @@ echo "== ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     run_suite build/tsan TessaluneTestPrograms -DTESSALUNE_SANITIZE=thread
 
-echo "== Fuzzing"
-TESSALUNE_FUZZ_TREE=build/asan scripts/fuzz.sh 60
+echo "== Fuzzing (a fixed seed and number of runs from the committed seeds)"
+TESSALUNE_FUZZ_TREE=build/asan scripts/fuzz.sh --fixed
 
 echo "All tests passed."

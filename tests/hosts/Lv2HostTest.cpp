@@ -335,7 +335,7 @@ TEST_F (Lv2Hosted, TheFirstPassAfterAStartHasTheHostsTempo)
         auto audio = noise (blockSize, 600 + block);
         plugin.run (audio, block == 0 ? position (host.urids, 1.0f, 90.0f) : Lv2Instance::MessageWriter {});
         for (int i = 0; i < blockSize; ++i)
-            if (audio.getSample (0, i) == 0.0f && audio.getSample (1, i) == 0.0f)
+            if (juce::exactlyEqual (audio.getSample (0, i), 0.0f) && juce::exactlyEqual (audio.getSample (1, i), 0.0f))
                 passStarts.push_back (block * blockSize + i);
     }
 

@@ -187,7 +187,7 @@ TEST (Processor, PrepareComputesTheFirstPassFromTheStoresSettings)
     EXPECT_EQ (processor.getEngine().periodSamples, 9600); // 200 ms, not an eighth at 120 bpm
 }
 
-TEST (Processor, HostValuesThatAreNotNumbersLeaveTheLastGoodValue)
+TEST (Processor, HostValuesThatAreNotNumbersOrBeyondTheRangeNeverReachAParameter)
 {
     TessaluneAudioProcessor processor;
     const std::pair<const char*, float> values[] = {
@@ -220,14 +220,22 @@ TEST (Processor, HostValuesThatAreNotNumbersLeaveTheLastGoodValue)
     processor.getStateInformation (block);
     EXPECT_FALSE (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9).containsIgnoreCase ("nan"));
 
-    // Infinities end at the range's ends, for the switch as for the others.
+    // Values beyond 0..1, infinities included, end at the range's ends, for the switch as for the
+    // others: the host reads back a value it can use.
     for (const auto& [id, value] : values)
     {
         auto* parameter = processor.getValueTreeState().getParameter (id);
-        parameter->setValueNotifyingHost (std::numeric_limits<float>::infinity());
-        EXPECT_EQ (parameter->getValue(), 1.0f) << id;
-        parameter->setValueNotifyingHost (-std::numeric_limits<float>::infinity());
-        EXPECT_EQ (parameter->getValue(), 0.0f) << id;
-        EXPECT_EQ (rawParameter (processor, id), parameter->getNormalisableRange().start) << id;
+
+        for (const auto beyond : { std::numeric_limits<float>::infinity(), 2.0f, 1.0000001f, -std::numeric_limits<float>::infinity(),
+                                   -1.0f, -1.0e-30f })
+        {
+            {
+                ScopedJuceAssertionCounter juceAssertions; // JUCE's range conversion asserts on these too
+                parameter->setValueNotifyingHost (beyond);
+            }
+            EXPECT_EQ (parameter->getValue(), beyond > 0.0f ? 1.0f : 0.0f) << id << " set to " << beyond;
+            const auto& range = parameter->getNormalisableRange();
+            EXPECT_EQ (rawParameter (processor, id), beyond > 0.0f ? range.end : range.start) << id << " set to " << beyond;
+        }
     }
 }

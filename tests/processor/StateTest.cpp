@@ -55,17 +55,6 @@ void setNonDefaults (TessaluneAudioProcessor& processor)
     setParameter (processor, ParameterIDs::output, 7.25f);
 }
 
-/** Gives every parameter of `target` a value other than the one it has in `reference`, so that a
-    restore into `target` that changes nothing cannot pass for one that restored the same values. */
-void setOtherValues (TessaluneAudioProcessor& target, TessaluneAudioProcessor& reference)
-{
-    const auto& targets = target.getParameters();
-    const auto& references = reference.getParameters();
-
-    for (int i = 0; i < targets.size(); ++i)
-        targets[i]->setValueNotifyingHost (references[i]->getValue() < 0.5f ? 1.0f : 0.0f);
-}
-
 /** Restores the block into an instance holding other values than the defaults and expects it
     refused: every value stays, and the next save is the one before. */
 void expectRefused (const juce::MemoryBlock& block, const std::string& what)

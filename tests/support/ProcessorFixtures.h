@@ -36,6 +36,17 @@ inline void setParameter (TessaluneAudioProcessor& processor, const juce::String
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+/** Gives every parameter of `target` a value other than the one it has in `reference`, so that a
+    restore into `target` that changes nothing cannot pass for one that restored the same values. */
+inline void setOtherValues (juce::AudioProcessor& target, juce::AudioProcessor& reference)
+{
+    const auto& targets = target.getParameters();
+    const auto& references = reference.getParameters();
+
+    for (int i = 0; i < targets.size(); ++i)
+        targets[i]->setValueNotifyingHost (references[i]->getValue() < 0.5f ? 1.0f : 0.0f);
+}
+
 inline float rawParameter (TessaluneAudioProcessor& processor, const juce::String& id)
 {
     return processor.getValueTreeState().getRawParameterValue (id)->load();

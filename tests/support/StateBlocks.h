@@ -70,16 +70,16 @@ inline std::string document (const std::string& rootAttributes, const std::strin
 /** The most a block can hold inside every limit at once: after the ten parameters, a chain of
     `depth` nested elements (the root counts as one), then empty elements of `attributesEach`
     distinct attributes, the first `longNames` of them with names of `longNameBytes`, up to
-    `elements` elements or until the text would pass `maxTextBytes`. Every name is distinct and
-    begins with `prefix`. */
+    `elements` elements or until the text would pass `maxTextBytes`. Every name is distinct, begins
+    with `prefix` and counts on from `firstName`. */
 inline std::string denseDocument (char prefix, int elements, int depth, int attributesEach, int longNames, int longNameBytes,
-                                  size_t maxTextBytes)
+                                  size_t maxTextBytes, int firstName = 0)
 {
     const auto opening = document ("", "");
     const auto closing = std::string ("</PARAMETERS>");
     std::string body = tenParameters();
     int used = 11;
-    int nextName = 0;
+    int nextName = firstName;
 
     std::string chainOpen, chainClose;
     for (int level = 2; level <= depth && used < elements; ++level, ++used)
