@@ -87,8 +87,12 @@ void restoreAndSave (benchmark::State& state, const BlockMaker& makeText, bool e
     {
         if (expectApplied)
         {
+            // JUCE's string pool lets go of names nothing uses any more only every 30 s; without
+            // this the names of all earlier uses would pile up in it and slow every new one down,
+            // which one session load never sees.
             state.PauseTiming();
             block = fromText (makeText (use++));
+            juce::StringPool::getGlobalPool().garbageCollect();
             state.ResumeTiming();
         }
 
