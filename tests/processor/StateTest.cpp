@@ -69,13 +69,10 @@ void expectRefused (const juce::MemoryBlock& block, const std::string& what)
     EXPECT_EQ (save (processor), saveBefore) << what;
 }
 
-/** Restores the block and expects mix 25 from it; then its save, restored into an instance that
-    holds other values, must give the same values and save the same bytes again. */
-void expectAppliedWithAnExactRoundTrip (const juce::MemoryBlock& block, const std::string& what)
+/** The processor's save, restored into an instance that holds other values, must give the same
+    values and save the same bytes again. */
+void expectAnExactRoundTrip (TessaluneAudioProcessor& first, const std::string& what)
 {
-    TessaluneAudioProcessor first;
-    restore (first, block);
-    EXPECT_EQ (rawParameter (first, ParameterIDs::mix), 25.0f) << what;
     const auto firstSave = save (first);
 
     TessaluneAudioProcessor second;
@@ -83,6 +80,15 @@ void expectAppliedWithAnExactRoundTrip (const juce::MemoryBlock& block, const st
     restore (second, firstSave);
     EXPECT_EQ (allValues (second), allValues (first)) << what;
     EXPECT_EQ (textOf (save (second)), textOf (firstSave)) << what;
+}
+
+/** Restores the block and expects mix 25 from it, and an exact round trip of its save. */
+void expectAppliedWithAnExactRoundTrip (const juce::MemoryBlock& block, const std::string& what)
+{
+    TessaluneAudioProcessor first;
+    restore (first, block);
+    EXPECT_EQ (rawParameter (first, ParameterIDs::mix), 25.0f) << what;
+    expectAnExactRoundTrip (first, what);
 }
 } // namespace
 
@@ -456,13 +462,7 @@ TEST (State, ASaveRestoredIntoAnotherInstanceGivesTheSameValuesAndBytes)
         TessaluneAudioProcessor first;
         restore (first, blockWithText (text));
         expectEveryValueFiniteAndInRange (first, text.toStdString());
-        const auto firstSave = save (first);
-
-        TessaluneAudioProcessor second;
-        setOtherValues (second, first);
-        restore (second, firstSave);
-        EXPECT_EQ (allValues (second), allValues (first)) << text;
-        EXPECT_EQ (textOf (save (second)), textOf (firstSave)) << text;
+        expectAnExactRoundTrip (first, text.toStdString());
     }
 }
 
