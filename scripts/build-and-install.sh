@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTESSALUNE_TESTS=OFF -DTESSALUNE_JUCE_DIR="$JUCE_DIR"
+configure_tree build/release -DCMAKE_BUILD_TYPE=Release -DTESSALUNE_TESTS=OFF -DTESSALUNE_JUCE_DIR="$JUCE_DIR"
 cmake --build build/release --parallel "$JOBS" --target Tessalune_All
 
 ARTEFACTS="build/release/Tessalune_artefacts/Release"
