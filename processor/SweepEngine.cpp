@@ -63,18 +63,22 @@ void SweepEngine::reset() noexcept
 
 void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isPlaying) noexcept
 {
-    // Only a usable tempo is stored; a host reporting 0, a negative or a non-finite tempo leaves
-    // the pass length at the last good one.
+    // Only a usable tempo is stored, and only when it differs in hundredths; a host reporting 0, a
+    // negative or a non-finite tempo leaves the pass length at the last good one.
     const auto tempoIsUsable = std::isfinite (bpm) && bpm > 0.0f;
     const auto newTempo = truncateToInt32 (bpm * 100.0f);
+    const auto storeTempo = [&]
+    {
+        if (tempoIsUsable && truncateToInt32 (hostBpm * 100.0f) != newTempo)
+            hostBpm = bpm;
+    };
 
     if (! isPlaying)
     {
         // The tempo is kept up to date while stopped, so that the pass waiting at rest, and with it
         // the first pass after the transport starts, already has the host's current tempo: a
         // playback that started with a pass from a stale tempo would sit off the beat to its end.
-        if (tempoIsUsable && truncateToInt32 (hostBpm * 100.0f) != newTempo)
-            hostBpm = bpm;
+        storeTempo();
 
         reset();
         return;
@@ -106,8 +110,7 @@ void SweepEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool isP
 
         // Stored after the wrap test of the block's first frame, so a new tempo acts at the next
         // wrap; a pass under way keeps its length.
-        if (tempoIsUsable && truncateToInt32 (hostBpm * 100.0f) != newTempo)
-            hostBpm = bpm;
+        storeTempo();
 
         const auto c = static_cast<float> (counter);
         const auto p = static_cast<float> (period);
