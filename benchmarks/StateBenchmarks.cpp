@@ -1,6 +1,7 @@
 // Restoring a saved state and saving once, as a host does when it loads a project and saves it
 // again: a real save, the largest blocks the limits let through (every name in them new to JUCE's
-// string pool), blocks just past each limit, and the blocks that once held a host for seconds to
+// string pool, values written shorter than the store writes them, the longest number a block can
+// hold), blocks just past each limit, and the blocks that once held a host for seconds to
 // minutes. Each benchmark also reports, as "peakMB", how much more memory the process held at its
 // peak during one restore and save than before it.
 
@@ -24,9 +25,13 @@ using namespace StateBlocks;
 /** A block's text for the n-th use: a block the limits let through gets names no earlier use had. */
 using BlockMaker = std::function<std::string (int use)>;
 
-/** The most text an accepted block may carry: the block's limit less its wrapping and the room a
-    later save may need for rewritten values. */
-constexpr size_t mostText = static_cast<size_t> (SavedState::maxBlockBytes) - 9 - 10 * 32;
+/** The ten parameters, mix at 25 (which shows that a block was applied), three of them written
+    shorter than the store writes them. */
+const std::string parameters = withValue (tenParametersWrittenShort(), "mix", "25");
+
+/** The most text an accepted block may carry once the store has written those values: "25" gains
+    ".0", and mix no longer grows as tenParametersWrittenShort's does. */
+const size_t mostText = mostTextBytes (SavedState::maxBlockBytes) - (shortTextsGrowth - 16 + 2);
 
 /** A name range per use, wide enough for any block here. */
 constexpr int namesPerUse = 1 << 14;
@@ -121,17 +126,25 @@ void registerBenchmarks()
 
     within ("aSave", [] (int) { return document ("", tenParameters()); });
     within ("everyLimitAtOnce", [] (int use) {
-        return denseDocument ('d', maxElements, maxNestingDepth, maxAttributesPerElement, 64, maxNameBytes, mostText, use * namesPerUse);
+        return denseDocument ('d', maxElements, maxNestingDepth, maxAttributesPerElement, 64, maxNameBytes, mostText, use * namesPerUse,
+                              parameters);
     });
     within ("mostDistinctNames", [] (int use) {
-        return denseDocument ('n', maxElements, 1, maxAttributesPerElement, 0, 8, mostText, use * namesPerUse);
+        return denseDocument ('n', maxElements, 1, maxAttributesPerElement, 0, 8, mostText, use * namesPerUse, parameters);
     });
     within ("longestNames", [] (int use) {
         return denseDocument ('l', maxElements, 1, maxAttributesPerElement, maxElements * maxAttributesPerElement, maxNameBytes, mostText,
-                              use * namesPerUse);
+                              use * namesPerUse, parameters);
     });
     within ("mostElements", [] (int use) {
-        return denseDocument ('m', maxElements, maxNestingDepth, 25, 0, 8, mostText, use * namesPerUse);
+        return denseDocument ('m', maxElements, maxNestingDepth, 25, 0, 8, mostText, use * namesPerUse, parameters);
+    });
+    within ("longestNumber", [] (int) {
+        // Mix 25, written as 0.000...00025eN in the most digits a block can hold: N has five
+        // digits, four more than the shell's.
+        const auto shell = document ("", withValue (parameters, "mix", "0.25e2"));
+        const auto zeros = mostText - shell.size() - 4;
+        return document ("", withValue (parameters, "mix", "0." + std::string (zeros, '0') + "25e" + std::to_string (zeros + 2)));
     });
 
     past ("aBytePastTheSize", [] (int) {

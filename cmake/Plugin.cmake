@@ -18,7 +18,7 @@ juce_add_plugin (Tessalune
 
 target_sources (Tessalune PRIVATE
     processor/Lv2ParameterAnnouncer.cpp
-    processor/NonFiniteValueGuard.cpp
+    processor/ParameterValueGuard.cpp
     processor/SavedState.cpp
     processor/SweepEngine.cpp
     processor/TessaluneAudioProcessor.cpp

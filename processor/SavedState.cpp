@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <expat.h>
@@ -14,15 +17,9 @@ namespace
 {
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!", as AudioProcessor::copyXmlToBinary writes it
 
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+using SavedState::idProperty;
+using SavedState::valueProperty;
 const juce::Identifier parameterType { "PARAM" }; // the type the store gives the children it makes
-
-/** What a save written from an accepted block may add before it is read again: the store rewrites
-    the value text of each parameter it connects whenever the parameter holds another value than the
-    text says ("999" becomes "360.0", "12.341" becomes "12.34000015258789"). No value text JUCE writes
-    for these ranges is longer than 24 bytes. */
-constexpr int savedValueGrowthBytes = 32;
 
 struct DocumentCheck
 {
@@ -84,8 +81,8 @@ void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_C
 /** True when some "&#" reference has more digits than U+10FFFF needs (7 decimal, 6 hex). Leading
     zeros count: JUCE's reader stops after 12 decimal or 8 hex digits and reads on from there, so it
     takes "&#x000000020;" for another character than the space expat reads. Expat checks everything
-    else about the references; outside them (in a comment, say) such text is refused too, which no
-    save contains either. */
+    else about the references (it refuses "&#X" outright); outside them (in a comment, say) such
+    text is refused too, which no save contains either. */
 bool hasOverlongCharacterReference (const char* text, size_t length)
 {
     const auto* end = text + length;
@@ -96,7 +93,7 @@ bool hasOverlongCharacterReference (const char* text, size_t length)
             continue;
 
         auto digits = p + 2;
-        const auto hex = digits < end && (*digits == 'x' || *digits == 'X');
+        const auto hex = digits < end && *digits == 'x';
         if (hex)
             ++digits;
 
@@ -137,9 +134,125 @@ const char* findText (const void* data, int sizeInBytes, size_t& length)
     return text;
 }
 
-bool isAcceptableBlockOfAtMost (const void* data, int sizeInBytes, int maxBytes)
+void removeTextElements (juce::XmlElement& element)
 {
-    if (sizeInBytes > maxBytes)
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
+/** The tree a block gives as JUCE reads it, or an invalid tree. */
+juce::ValueTree readTree (const void* data, int sizeInBytes, const juce::Identifier& rootType)
+{
+    if (! SavedState::isAcceptableBlock (data, sizeInBytes))
+        return {};
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    // Hosts and older saves may differ in the root tag's letter case; XmlElement::hasTagName would
+    // accept that too, but asserts on it in debug builds.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootType.toString()))
+        return {};
+
+    removeTextElements (*xml);
+    return juce::ValueTree::fromXml (*xml);
+}
+
+/** Every child that names a parameter gets, as its value text, the text the store writes for the
+    value the parameter takes from it; a child without one stands for the default. The store
+    connects every such child, whatever its tag, in order (the last one wins), so each of them is
+    written, not only the first. A parameter without a child keeps its current value (the store
+    would otherwise give it a bare child and reset it to its default): those are appended after the
+    loaded children, in the order in which the store itself appends them. */
+void writeValuesAsTheStoreWould (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
+{
+    std::vector<juce::String> missing;
+
+    for (auto* parameter : store.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto& id = ranged->getParameterID();
+        auto found = false;
+
+        for (auto child : state)
+        {
+            if (child.getProperty (idProperty).toString() != id)
+                continue;
+
+            found = true;
+            const auto number = child.hasProperty (valueProperty) ? SavedState::readNumber (child.getProperty (valueProperty).toString())
+                                                                  : std::numeric_limits<double>::quiet_NaN();
+            child.setProperty (valueProperty, SavedState::textOfValue (SavedState::valueTakenFrom (*ranged, number)), nullptr);
+        }
+
+        if (! found)
+            missing.push_back (id);
+    }
+
+    std::sort (missing.begin(), missing.end());
+
+    for (const auto& id : missing)
+        state.appendChild (juce::ValueTree (parameterType, { { idProperty, id },
+                                                             { valueProperty, SavedState::textOfValue (store.getRawParameterValue (id)->load()) } }),
+                           nullptr);
+}
+
+/** The digits of a number's text, as significand × 10^exponent: the significand's digits without
+    leading zeros, at most `maxDigits` of them, then a 1 when any digit beyond them was not 0. That
+    is exact enough to round correctly: no decimal that decides the rounding of a double has more
+    than 767 significant digits. */
+struct DecimalDigits
+{
+    static constexpr size_t maxDigits = 800;
+
+    std::string significand;
+    long long exponent = 0;
+    bool truncated = false;
+
+    void add (char digit, bool afterPoint)
+    {
+        if (significand.empty() && digit == '0')
+        {
+            if (afterPoint)
+                --exponent;
+            return;
+        }
+
+        if (significand.size() < maxDigits)
+        {
+            significand += digit;
+            if (afterPoint)
+                --exponent;
+            return;
+        }
+
+        truncated = truncated || digit != '0';
+        if (! afterPoint)
+            ++exponent;
+    }
+};
+
+bool isAsciiDigit (char c) { return c >= '0' && c <= '9'; }
+
+bool startsWithIgnoringCase (const char* text, const char* word)
+{
+    for (; *word != 0; ++text, ++word)
+        if (std::tolower (static_cast<unsigned char> (*text)) != *word)
+            return false;
+    return true;
+}
+} // namespace
+
+namespace SavedState
+{
+bool isAcceptableBlock (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes > maxBlockBytes)
         return false;
 
     size_t length = 0;
@@ -166,8 +279,41 @@ bool isAcceptableBlockOfAtMost (const void* data, int sizeInBytes, int maxBytes)
     return status == XML_STATUS_OK && ! check.refused;
 }
 
-/** Exactly the same tree: types, property names and texts in order, children in order. Binary
-    properties never count as the same, as a save has none. */
+void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)
+{
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+juce::ValueTree readParameterTree (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& store)
+{
+    const auto rootType = store.state.getType();
+    auto tree = readTree (data, sizeInBytes, rootType);
+
+    if (! tree.isValid())
+        return {};
+
+    writeValuesAsTheStoreWould (tree, store);
+
+    // JUCE's reader and writer do not always agree with each other or with expat on a text that
+    // expat accepts. The tree is applied only when its save passes the same checks and reads back
+    // as exactly this tree: a session saved after this load then loads exactly as this one did.
+    // As the store rewrites no value text after the load, the limits hold for that save as well.
+    if (! savesAsItself (tree))
+        return {};
+
+    return tree;
+}
+
+bool savesAsItself (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock save;
+    writeBlock (tree, save);
+
+    const auto reread = readTree (save.getData(), static_cast<int> (save.getSize()), tree.getType());
+    return reread.isValid() && isSameTree (tree, reread);
+}
+
 bool isSameTree (const juce::ValueTree& a, const juce::ValueTree& b)
 {
     if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
@@ -191,184 +337,110 @@ bool isSameTree (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-void removeTextElements (juce::XmlElement& element)
+double readNumber (const juce::String& text)
 {
-    element.deleteAllTextElements();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
 
-    for (auto* child : element.getChildIterator())
-        removeTextElements (*child);
-}
+    // JUCE skips whitespace as it knows it, also beyond ASCII; everything after is ASCII.
+    const auto* p = text.getCharPointer().findEndOfWhitespace().getAddress();
 
-/** The tree a block gives as JUCE reads it, or an invalid tree. */
-juce::ValueTree readTree (const void* data, int sizeInBytes, int maxBytes, const juce::Identifier& rootType)
-{
-    if (! isAcceptableBlockOfAtMost (data, sizeInBytes, maxBytes))
-        return {};
+    const auto negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    // A word other than these two reads as no number at all.
+    if (*p == 'n' || *p == 'N')
+        return startsWithIgnoringCase (p, "nan") ? std::numeric_limits<double>::quiet_NaN() : 0.0;
 
-    // Hosts and older saves may differ in the root tag's letter case; XmlElement::hasTagName would
-    // accept that too, but asserts on it in debug builds.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootType.toString()))
-        return {};
+    if (*p == 'i' || *p == 'I')
+        return startsWithIgnoringCase (p, "inf") ? (negative ? -infinity : infinity) : 0.0;
 
-    removeTextElements (*xml);
-    return juce::ValueTree::fromXml (*xml);
-}
+    DecimalDigits digits;
+    auto anyDigit = false;
+    auto afterPoint = false;
 
-/** Every parameter child gets the value it stands for, so that what the store saves later differs
-    from this tree in value texts alone: a child without one stands for the default, and a
-    parameter without a child keeps its current value (the store would otherwise give it a bare
-    child and reset it to its default). Those are appended after the loaded children in the order
-    in which the store itself appends them. */
-void giveEveryParameterItsValue (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
-{
-    std::vector<juce::String> missing;
-
-    for (auto* parameter : store.processor.getParameters())
+    for (;; ++p)
     {
-        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        const auto& id = ranged->getParameterID();
-        auto found = false;
-
-        for (auto child : state)
+        if (isAsciiDigit (*p))
         {
-            if (child.getProperty (idProperty).toString() != id)
-                continue;
-
-            found = true;
-
-            if (! child.hasProperty (valueProperty))
-                child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+            anyDigit = true;
+            digits.add (*p, afterPoint);
         }
-
-        if (! found)
-            missing.push_back (id);
+        else if (*p == '.' && ! afterPoint)
+        {
+            afterPoint = true;
+        }
+        else
+        {
+            break;
+        }
     }
 
-    std::sort (missing.begin(), missing.end());
+    if (! anyDigit)
+        return 0.0;
 
-    for (const auto& id : missing)
-        state.appendChild (juce::ValueTree (parameterType, { { idProperty, id }, { valueProperty, store.getRawParameterValue (id)->load() } }),
-                           nullptr);
-}
-
-/** JUCE reads a number's exponent into an int, digit by digit, and overflows on a long one. An
-    exponent of 10^8 already means an overflow to infinity or an underflow to zero for any number a
-    block can hold, so every longer one is shortened to that: JUCE then reads the same number
-    without overflowing. Digits after an 'e' are never part of a number's mantissa, so shortening
-    them everywhere in the text changes nothing else that JUCE reads. */
-juce::String withExponentsLimited (const juce::String& text)
-{
-    constexpr long long limit = 100000000;
-    auto bytes = text.toStdString();
-    auto changed = false;
-
-    for (size_t i = 0; i < bytes.size(); ++i)
+    if (*p == 'e' || *p == 'E')
     {
-        if (bytes[i] != 'e' && bytes[i] != 'E')
-            continue;
+        const auto* q = p + 1;
+        const auto negativeExponent = *q == '-';
+        if (*q == '-' || *q == '+')
+            ++q;
 
-        auto start = i + 1;
-        if (start < bytes.size() && (bytes[start] == '+' || bytes[start] == '-'))
-            ++start;
+        // Any exponent past this one overflows or underflows whatever digits a text can hold.
+        constexpr long long exponentLimit = 1000000000000LL;
+        long long exponent = 0;
 
-        auto end = start;
-        long long value = 0;
+        for (; isAsciiDigit (*q); ++q)
+            exponent = std::min (exponent * 10 + (*q - '0'), exponentLimit);
 
-        for (; end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9'; ++end)
-            value = std::min (value * 10 + (bytes[end] - '0'), limit + 1);
-
-        if (value > limit)
-        {
-            const auto replacement = std::to_string (limit);
-            bytes.replace (start, end - start, replacement);
-            end = start + replacement.size();
-            changed = true;
-        }
-
-        i = end - 1; // end is past the 'e', so the scan always moves on
+        digits.exponent += negativeExponent ? -exponent : exponent;
     }
 
-    return changed ? juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())) : text;
-}
-} // namespace
+    if (digits.significand.empty())
+        return negative ? -0.0 : 0.0;
 
-namespace SavedState
-{
-bool isAcceptableBlock (const void* data, int sizeInBytes)
-{
-    return isAcceptableBlockOfAtMost (data, sizeInBytes, maxBlockBytes);
-}
-
-void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)
-{
-    if (const auto xml = state.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
-}
-
-juce::ValueTree readParameterTree (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& store)
-{
-    const auto rootType = store.state.getType();
-    auto tree = readTree (data, sizeInBytes, maxBlockBytes, rootType);
-
-    if (! tree.isValid())
-        return {};
-
-    makeParameterValuesSafe (tree, store);
-    giveEveryParameterItsValue (tree, store);
-
-    // JUCE's reader and writer do not always agree with each other or with expat on a text that
-    // expat accepts. The tree is applied only when its save, with room for the value texts the
-    // store may rewrite, passes the same checks and reads back as exactly this tree: a session
-    // saved after this load then loads exactly as this one did.
-    if (! savesAsItself (tree, savedValueGrowthBytes * store.processor.getParameters().size()))
-        return {};
-
-    return tree;
-}
-
-bool savesAsItself (const juce::ValueTree& tree, int reservedBytes)
-{
-    juce::MemoryBlock save;
-    writeBlock (tree, save);
-
-    const auto reread = readTree (save.getData(), static_cast<int> (save.getSize()), maxBlockBytes - reservedBytes, tree.getType());
-    return reread.isValid() && isSameTree (tree, reread);
-}
-
-void makeParameterValuesSafe (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
-{
-    // The store connects every child whose "id" names a parameter, whatever its tag, and the last
-    // such child wins; so every one of them is made safe, not just the first.
-    for (auto child : state)
+    if (digits.truncated)
     {
-        auto* parameter = store.getParameter (child.getProperty (idProperty).toString());
-
-        if (parameter == nullptr || ! child.hasProperty (valueProperty))
-            continue;
-
-        const auto text = child.getProperty (valueProperty).toString();
-        const auto safeText = withExponentsLimited (text);
-        const auto value = safeText.getDoubleValue();
-
-        if (std::isnan (value))
-        {
-            child.removeProperty (valueProperty, nullptr);
-        }
-        else if (std::abs (value) > static_cast<double> (std::numeric_limits<float>::max()))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            child.setProperty (valueProperty, value > 0.0 ? range.end : range.start, nullptr);
-        }
-        else if (safeText != text)
-        {
-            child.setProperty (valueProperty, safeText, nullptr);
-        }
+        digits.significand += '1';
+        --digits.exponent;
     }
+
+    // The number lies in [10^(magnitude - 1), 10^magnitude); doubles end near 1.8e308 and 4.9e-324.
+    const auto magnitude = digits.exponent + static_cast<long long> (digits.significand.size());
+
+    if (magnitude > 310)
+        return negative ? -infinity : infinity;
+
+    if (magnitude < -330)
+        return negative ? -0.0 : 0.0;
+
+    const auto number = digits.significand + "e" + std::to_string (digits.exponent);
+    auto value = 0.0;
+    const auto result = std::from_chars (number.data(), number.data() + number.size(), value);
+
+    if (result.ec == std::errc::result_out_of_range)
+        value = magnitude > 0 ? infinity : 0.0;
+
+    return negative ? -value : value;
+}
+
+float valueTakenFrom (const juce::RangedAudioParameter& parameter, double number)
+{
+    // The store's default for a child without a value, before the parameter snaps it.
+    if (std::isnan (number))
+        number = static_cast<double> (parameter.convertFrom0to1 (parameter.getDefaultValue()));
+
+    const auto& range = parameter.getNormalisableRange();
+    const auto plain = static_cast<float> (juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), number));
+
+    // The store hands the parameter its normalised value; the parameter keeps that as a snapped
+    // plain value, and the store reads it back through the normalised one.
+    const auto normalised = parameter.convertTo0to1 (parameter.convertFrom0to1 (parameter.convertTo0to1 (plain)));
+    return parameter.convertFrom0to1 (normalised);
+}
+
+juce::String textOfValue (float value)
+{
+    return juce::var (static_cast<double> (value)).toString();
 }
 } // namespace SavedState

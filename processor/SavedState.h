@@ -47,34 +47,46 @@ inline constexpr int maxNameBytes = 128;
     No save has any of them. */
 [[nodiscard]] bool isAcceptableBlock (const void* data, int sizeInBytes);
 
-/** The parameter tree a block holds, cleaned and ready for the store's replaceState, or an invalid
-    tree when the block must be refused (and nothing may change). On top of isAcceptableBlock and
-    the root tag (the store's type, in any letter case):
+/** The names a saved parameter child carries, as the parameter store writes them. */
+inline const juce::Identifier idProperty { "id" };
+inline const juce::Identifier valueProperty { "value" };
+
+/** The parameter tree a block holds, ready for the store's replaceState, or an invalid tree when
+    the block must be refused (and nothing may change). On top of isAcceptableBlock and the root
+    tag (the store's type, in any letter case):
     - text and CDATA are removed: a value tree has no place for them;
-    - values that are not finite or would overflow JUCE's reader are made safe (see
-      makeParameterValuesSafe);
-    - every parameter child gets the value it stands for: the default where it has none, and the
-      parameter's current value for a parameter the block lacks, appended in the store's order;
-    - the result, written as a save and read back, must pass the same checks and give exactly the
-      same tree, so that what is applied is also what the next session load restores. */
+    - every child that names a parameter gets, as its value text, exactly the text the store
+      writes for the value the parameter takes from it (see valueTakenFrom): the default where it
+      has no value, and a parameter the block lacks is appended with its current value, in the
+      store's order. The store then never rewrites a text after the load, whatever the instance
+      held before, so the tree applied is, byte for byte, what the next save writes;
+    - that save must pass the same checks and read back as exactly the same tree. */
 [[nodiscard]] juce::ValueTree readParameterTree (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& store);
 
-/** True when the tree, written as a save, passes the checks of isAcceptableBlock with
-    `reservedBytes` to spare and reads back as exactly the same tree: types, property names and
-    texts, and children, all in order. */
-[[nodiscard]] bool savesAsItself (const juce::ValueTree& tree, int reservedBytes = 0);
+/** True when the tree, written as a save, passes the checks of isAcceptableBlock and reads back as
+    exactly the same tree. */
+[[nodiscard]] bool savesAsItself (const juce::ValueTree& tree);
+
+/** Exactly the same tree: types, property names and texts in order, children in order. A binary
+    property never counts as the same, as a save cannot carry one. */
+[[nodiscard]] bool isSameTree (const juce::ValueTree& a, const juce::ValueTree& b);
 
 /** Writes the tree as a save: JUCE's binary-XML form of its XML. */
 void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
-/** Makes the "value" of every child that names one of the store's parameters safe to read and to
-    save again:
-    - a text that reads as not-a-number is removed, so the parameter takes its default, exactly as
-      for a child that has no value;
-    - a text that reads as infinite, or beyond single precision, becomes the end of the
-      parameter's range that it points to;
-    - an exponent with more digits than any double needs is shortened to one that gives the same
-      number (JUCE's reader would overflow an int on it);
-    every other text is left exactly as it was, so valid saves load as they always have. */
-void makeParameterValuesSafe (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store);
+/** The number a value text stands for. Which characters make the number is decided as JUCE's
+    String::getDoubleValue decides it: leading whitespace skipped, an optional sign, "nan" or
+    "inf" in any letter case, otherwise digits with one optional point and an exponent that
+    counts only when it has digits; 0 where there is no number ("true", ""), and "25abc" is 25.
+    Their value is computed exactly, however many digits or however large an exponent they have
+    (JUCE's reader drops digits after the 18th and takes 0e400 for infinity). */
+[[nodiscard]] double readNumber (const juce::String& text);
+
+/** The plain value a parameter ends up holding when the store hands it `number`: not-a-number
+    stands for no value, the parameter's default; anything beyond the range ends at the end it
+    points to; the rest is snapped as the parameter and the store convert it. */
+[[nodiscard]] float valueTakenFrom (const juce::RangedAudioParameter& parameter, double number);
+
+/** The text the parameter store writes for a plain value. */
+[[nodiscard]] juce::String textOfValue (float value);
 } // namespace SavedState

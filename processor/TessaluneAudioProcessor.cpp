@@ -20,13 +20,6 @@ const std::array<juce::String, 10>& listenedParameterIDs()
     return ids;
 }
 
-// Names in the saved XML, as the parameter store writes them.
-namespace StateIDs
-{
-const juce::Identifier id { "id" };
-const juce::Identifier value { "value" };
-} // namespace StateIDs
-
 std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
 {
     auto* value = state.getRawParameterValue (id);
@@ -62,12 +55,17 @@ TessaluneAudioProcessor::TessaluneAudioProcessor()
         apvts.addParameterListener (id, this);
 
     // The store starts each value from the parameter's default without snapping it to the
-    // parameter's interval ("speedFree" at 1000.00006 ms rather than 1000). Announcing every
-    // parameter once, before any host listens, makes the store hold the legal value the parameter
-    // itself holds; otherwise a saved state restored into a fresh instance could keep or lose that
-    // hair's difference depending on what the instance held before.
+    // parameter's interval ("speedFree" at 1000.00006 ms rather than 1000), and has already written
+    // that into its tree. Announcing every parameter once, before any host listens, makes the store
+    // hold the legal value the parameter itself holds; its tree then gets the text of that value,
+    // which the store would not write itself, as it takes the two for equal. So a fresh instance
+    // saves the same text for each value as any other instance, and as a load writes it.
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    for (const auto& id : listenedParameterIDs())
+        apvts.state.getChildWithProperty (SavedState::idProperty, id)
+            .setProperty (SavedState::valueProperty, SavedState::textOfValue (apvts.getRawParameterValue (id)->load()), nullptr);
 }
 
 TessaluneAudioProcessor::~TessaluneAudioProcessor()
@@ -227,10 +225,10 @@ void TessaluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // reloading that save would silently reset the parameter. Every block carries every value.
     for (const auto& id : listenedParameterIDs())
     {
-        auto child = state.getChildWithProperty (StateIDs::id, id);
+        auto child = state.getChildWithProperty (SavedState::idProperty, id);
 
-        if (child.isValid() && ! child.hasProperty (StateIDs::value))
-            child.setProperty (StateIDs::value, apvts.getRawParameterValue (id)->load(), nullptr);
+        if (child.isValid() && ! child.hasProperty (SavedState::valueProperty))
+            child.setProperty (SavedState::valueProperty, SavedState::textOfValue (apvts.getRawParameterValue (id)->load()), nullptr);
     }
 
     SavedState::writeBlock (state, destData);

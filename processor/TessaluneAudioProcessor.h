@@ -5,7 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Lv2ParameterAnnouncer.h"
-#include "NonFiniteValueGuard.h"
+#include "ParameterValueGuard.h"
 #include "SweepEngine.h"
 
 class TessaluneAudioProcessor final : public juce::AudioProcessor,
@@ -59,7 +59,7 @@ private:
     [[nodiscard]] HostTransport readHostTransport() noexcept;
 
     juce::AudioProcessorValueTreeState apvts;
-    NonFiniteValueGuard nonFiniteValueGuard { *this }; // after apvts: it must hear of a change first
+    ParameterValueGuard parameterValueGuard { *this }; // after apvts: it must hear of a change first
     SweepEngine engine;
 
     struct RawParameters

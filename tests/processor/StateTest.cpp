@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <regex>
 
 #include "processor/Parameters.h"
 #include "processor/SavedState.h"
@@ -69,26 +72,75 @@ void expectRefused (const juce::MemoryBlock& block, const std::string& what)
     EXPECT_EQ (save (processor), saveBefore) << what;
 }
 
-/** The processor's save, restored into an instance that holds other values, must give the same
-    values and save the same bytes again. */
-void expectAnExactRoundTrip (TessaluneAudioProcessor& first, const std::string& what)
+/** The value the save gives each of the processor's parameters, as JUCE reads it: the text of the
+    last child naming it, the one the store connects. */
+std::map<juce::String, float> valuesTheSaveSays (TessaluneAudioProcessor& processor, const juce::MemoryBlock& block)
 {
-    const auto firstSave = save (first);
+    std::map<juce::String, float> values;
+    const auto ids = allValues (processor);
+    if (const auto xml = juce::parseXML (textOf (block)))
+        for (auto* child : xml->getChildIterator())
+            if (ids.count (child->getStringAttribute ("id")) > 0 && child->hasAttribute ("value"))
+                values[child->getStringAttribute ("id")] = static_cast<float> (child->getStringAttribute ("value").getDoubleValue());
+    return values;
+}
 
-    TessaluneAudioProcessor second;
-    setOtherValues (second, first);
-    restore (second, firstSave);
-    EXPECT_EQ (allValues (second), allValues (first)) << what;
-    EXPECT_EQ (textOf (save (second)), textOf (firstSave)) << what;
+/** Restores the block into the instances a host may hold when it loads a project: a new one that
+    has saved its state (as a host's first save or the store's timer leaves it), one that holds the
+    values the block gives and has saved them (a project loaded again), and one holding other values.
+    All three must take the same ten values and write the same bytes, each value as the save says
+    it, and that save, loaded anew, must give itself again. A block that lacks parameters leaves
+    them as each instance held them, so it is not restored into the one holding other values.
+    Returns the first instance's values. */
+enum class Lacks { nothing, someParameters };
+
+std::map<juce::String, float> expectTheSameFromAnyInstance (const juce::MemoryBlock& block, const std::string& what,
+                                                            Lacks lacks = Lacks::nothing)
+{
+    TessaluneAudioProcessor fresh;
+    save (fresh);
+    restore (fresh, block);
+    const auto values = allValues (fresh);
+    const auto firstSave = save (fresh);
+
+    auto matches = [&] (TessaluneAudioProcessor& processor, const char* which)
+    {
+        EXPECT_EQ (allValues (processor), values) << what << ", " << which;
+        const auto again = save (processor);
+        EXPECT_EQ (textOf (again), textOf (firstSave)) << what << ", " << which;
+        EXPECT_EQ (valuesTheSaveSays (processor, again), allValues (processor)) << what << ", " << which;
+    };
+
+    matches (fresh, "a new instance that has saved");
+
+    TessaluneAudioProcessor holding;
+    restore (holding, block);
+    save (holding);
+    restore (holding, block);
+    matches (holding, "an instance holding the block's values");
+
+    if (lacks == Lacks::nothing)
+    {
+        TessaluneAudioProcessor other;
+        setOtherValues (other, fresh);
+        save (other);
+        restore (other, block);
+        matches (other, "an instance holding other values");
+    }
+
+    TessaluneAudioProcessor reloaded;
+    setOtherValues (reloaded, fresh);
+    save (reloaded);
+    restore (reloaded, firstSave);
+    matches (reloaded, "the save restored into an instance holding other values");
+
+    return values;
 }
 
 /** Restores the block and expects mix 25 from it, and an exact round trip of its save. */
 void expectAppliedWithAnExactRoundTrip (const juce::MemoryBlock& block, const std::string& what)
 {
-    TessaluneAudioProcessor first;
-    restore (first, block);
-    EXPECT_EQ (rawParameter (first, ParameterIDs::mix), 25.0f) << what;
-    expectAnExactRoundTrip (first, what);
+    EXPECT_EQ (expectTheSameFromAnyInstance (block, what, Lacks::someParameters)[ParameterIDs::mix], 25.0f) << what;
 }
 } // namespace
 
@@ -359,26 +411,121 @@ TEST (State, ValuesThatAreNotFiniteNeverReachAParameterTheAudioOrASave)
     }
 }
 
-TEST (State, FiniteTextsReadAsBefore)
+TEST (State, NumbersReadAsTheySay)
 {
-    // Anything that reads as a finite number keeps JUCE's reading, odd or not.
+    // Which characters make the number is JUCE's rule ("25abc" is 25, a word is 0); their value is
+    // exact, where JUCE's own reader takes a zero with a large exponent for infinity and drops
+    // digits after the 18th, leading zeros of a fraction included.
     struct Case
     {
-        const char* text;
-        float expectedMix;
+        const char* id;
+        std::string text;
+        float expected;
     };
 
     const Case cases[] = {
-        { "abc", 0.0f },  { " 25", 25.0f }, { "25abc", 25.0f }, { "1e-99999999999", 0.0f },
-        { "2.5e1", 25.0f }, { "+40", 40.0f }, { "", 0.0f },
+        { "mix", "abc", 0.0f },
+        { "mix", "true", 0.0f },
+        { "mix", "", 0.0f },
+        { "mix", " \t25", 25.0f },
+        { "mix", "25abc", 25.0f },
+        { "mix", "+40", 40.0f },
+        { "mix", "2.5e1", 25.0f },
+        { "mix", ".5e2", 50.0f },
+        { "mix", "25e", 25.0f },
+        { "mix", "25e+", 25.0f },
+        { "mix", "25.5.5", 25.5f },
+        { "mix", "1e-99999999999", 0.0f },
+        { "mix", "0e310", 0.0f },
+        { "angle", "0.0e400", 0.0f },
+        { "input", "0e99999999999", 0.0f },
+        { "input", "-0e400", 0.0f },
+        { "output", "-.5e1", -5.0f },
+        { "mix", "0.00000000000000000025e20", 25.0f },
+        { "mix", "0." + std::string (100, '0') + "25e102", 25.0f },
+        { "mix", "0." + std::string (40000, '0') + "25e40002", 25.0f },
+        { "mix", "2" + std::string (40000, '0') + "e-39999", 20.0f },
+        { "vol", "12.3" + std::string (30, '0') + "1", 12.3f },
+        { "angle", "90." + std::string (100, '9'), 91.0f },
     };
 
     for (const auto& c : cases)
     {
+        const auto what = std::string (c.id) + " = " + c.text.substr (0, 60);
+        const auto block = blockWithText (juce::String ("<PARAMETERS><PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/></PARAMETERS>");
+
         TessaluneAudioProcessor processor;
         setNonDefaults (processor);
-        restore (processor, blockWithText (juce::String ("<PARAMETERS><PARAM id=\"mix\" value=\"") + c.text + "\"/></PARAMETERS>"));
-        EXPECT_EQ (rawParameter (processor, ParameterIDs::mix), c.expectedMix) << c.text;
+        restore (processor, block);
+        EXPECT_EQ (rawParameter (processor, c.id), c.expected) << what;
+
+        expectTheSameFromAnyInstance (block, what, Lacks::someParameters);
+    }
+}
+
+TEST (State, TheNumberReaderTakesTheCharactersJucesReaderTakes)
+{
+    // Short texts of the characters that matter, where JUCE's reader is exact (few digits, an
+    // exponent of at most two digits): both must read the same number from the same characters.
+    const char alphabet[] = " \t+-..0123456789eEnNaAiIfFx";
+    const std::regex longExponent ("[eE][+-]?[0-9]{3}");
+    juce::Random random (19);
+
+    for (int i = 0; i < 50000; ++i)
+    {
+        std::string text;
+        const auto length = random.nextInt (9);
+        for (int j = 0; j < length; ++j)
+            text += alphabet[random.nextInt (static_cast<int> (sizeof (alphabet) - 1))];
+
+        if (std::regex_search (text, longExponent))
+            continue;
+
+        const auto juceReads = juce::String (text).getDoubleValue();
+        const auto readsExactly = SavedState::readNumber (text);
+
+        if (std::isnan (juceReads))
+            EXPECT_TRUE (std::isnan (readsExactly)) << "\"" << text << "\"";
+        else
+            EXPECT_EQ (readsExactly, juceReads) << "\"" << text << "\"";
+    }
+}
+
+TEST (State, EveryValueAParameterHoldsIsSavedAsATextThatGivesItBack)
+{
+    // Every value a parameter can hold, written as the store writes it, reads back as that value,
+    // both by JUCE's reader and by ours, and the parameter takes it unchanged: so a save Tessalune
+    // writes loads to the same values and writes the same bytes again.
+    TessaluneAudioProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        const auto& range = ranged->getNormalisableRange();
+        const auto step = range.interval > 0.0f ? range.interval : 1.0f;
+        const auto steps = juce::roundToInt ((range.end - range.start) / step);
+
+        for (int k = 0; k <= steps; ++k)
+        {
+            const auto value = SavedState::valueTakenFrom (*ranged, static_cast<double> (range.start) + k * static_cast<double> (step));
+            const auto text = SavedState::textOfValue (value);
+            const auto what = ranged->getParameterID() + " " + text;
+
+            ASSERT_EQ (static_cast<float> (text.getDoubleValue()), value) << what;
+            ASSERT_EQ (static_cast<float> (SavedState::readNumber (text)), value) << what;
+            ASSERT_EQ (SavedState::valueTakenFrom (*ranged, SavedState::readNumber (text)), value) << what;
+
+            // The store itself, for a sample of them.
+            if (k % 97 == 0 || k == steps)
+            {
+                parameter->setValueNotifyingHost (ranged->convertTo0to1 (value));
+                ASSERT_EQ (rawParameter (processor, ranged->getParameterID()), value) << what;
+                const auto xml = juce::parseXML (textOf (save (processor)));
+                ASSERT_NE (xml, nullptr);
+                EXPECT_EQ (xml->getChildByAttribute ("id", ranged->getParameterID())->getStringAttribute ("value"), text) << what;
+            }
+        }
     }
 }
 
@@ -462,7 +609,7 @@ TEST (State, ASaveRestoredIntoAnotherInstanceGivesTheSameValuesAndBytes)
         TessaluneAudioProcessor first;
         restore (first, blockWithText (text));
         expectEveryValueFiniteAndInRange (first, text.toStdString());
-        expectAnExactRoundTrip (first, text.toStdString());
+        expectTheSameFromAnyInstance (blockWithText (text), text.toStdString(), Lacks::someParameters);
     }
 }
 
@@ -501,16 +648,7 @@ TEST (State, BlocksBeyondALimitAreRefused)
         return result;
     };
 
-    // A block of exactly `bytes`, its root padded with a long attribute.
-    const auto blockOfSize = [] (int bytes, const std::string& children)
-    {
-        const auto shell = document (" note=\"\"", children);
-        return document (" note=\"" + std::string (static_cast<size_t> (bytes) - shell.size() - 9, 'x') + "\"", children);
-    };
-
-    // A complete save whose "vol" the store will write back as "12.34000015258789".
-    auto volToBeRewritten = tenParameters();
-    volToBeRewritten.replace (volToBeRewritten.find ("\"20.0\""), 6, "\"12.341\"");
+    const auto mostText = mostTextBytes (SavedState::maxBlockBytes);
 
     struct Case
     {
@@ -526,9 +664,9 @@ TEST (State, BlocksBeyondALimitAreRefused)
         { "4,096 elements with 64 distinct attributes each", document ("", mixAt25 + distinctElements (4096, 64)) },
 
         // Each limit, just passed.
-        { "a byte more than a block may have", blockOfSize (SavedState::maxBlockBytes + 1, mixAt25) },
-        { "a block whose save grows past the size once the store rewrites a value",
-          blockOfSize (SavedState::maxBlockBytes - 5, volToBeRewritten) },
+        { "a byte more than a block may have", documentOfSize (mostText + 1, mixAt25) },
+        { "a block that passes the size by a byte once its values are written as the store writes them",
+          documentOfSize (mostText - shortTextsGrowth + 1, tenParametersWrittenShort()) },
         { "an element more than a block may have",
           document ("", tenParameters() + repeat ("<x/>", SavedState::maxElements - 11 + 1)) },
         { "an attribute more than an element may have",
@@ -544,35 +682,19 @@ TEST (State, BlocksBeyondALimitAreRefused)
         expectRefused (StateBlocks::fromText (c.text), c.what);
 }
 
-TEST (State, BlocksAtTheLimitsLoadWithAnExactRoundTrip)
+TEST (State, EveryAcceptedBlockRoundTripsFromAnyInstance)
 {
-    using namespace StateBlocks;
-
-    // The most text a block may carry once a later save's room for rewritten values is set aside.
-    const auto roomForValues = static_cast<size_t> (10 * 32);
-    const auto mostText = static_cast<size_t> (SavedState::maxBlockBytes) - 9 - roomForValues;
-
-    struct Case
+    // Values the store writes otherwise than a block has them, numbers JUCE's reader misreads, and
+    // every limit reached by a block whose values grow when the store writes them: each loads to the
+    // same values and bytes whatever the instance held, and what it saves loads again.
+    for (const auto& c : StateBlocks::roundTripCases (SavedState::maxBlockBytes, SavedState::maxElements, SavedState::maxAttributesPerElement,
+                                                      SavedState::maxNameBytes, SavedState::maxNestingDepth))
     {
-        std::string what, text;
-    };
+        ASSERT_LE (c.text.size(), StateBlocks::mostTextBytes (SavedState::maxBlockBytes)) << c.what;
+        const auto values = expectTheSameFromAnyInstance (StateBlocks::fromText (c.text), c.what);
 
-    const Case cases[] = {
-        { "the most elements", document ("", tenParameters() + repeat ("<x/>", SavedState::maxElements - 11)) },
-        { "the most attributes on a parameter child",
-          document ("", "<PARAM id=\"mix\" value=\"25\"" + attributes ('a', 0, SavedState::maxAttributesPerElement - 2) + "/>") },
-        { "the most attributes on a parameter child without a value",
-          document ("", mixAt25 + "<PARAM id=\"vol\"" + attributes ('a', 0, SavedState::maxAttributesPerElement - 2) + "/>") },
-        { "the longest names",
-          document (attributes ('a', 0, 1, SavedState::maxNameBytes), mixAt25 + "<" + name ('e', 0, SavedState::maxNameBytes) + "/>") },
-        { "every limit at once", denseDocument ('d', SavedState::maxElements, SavedState::maxNestingDepth, SavedState::maxAttributesPerElement,
-                                                8, SavedState::maxNameBytes, mostText) },
-    };
-
-    for (const auto& c : cases)
-    {
-        ASSERT_LE (c.text.size(), mostText) << c.what;
-        expectAppliedWithAnExactRoundTrip (StateBlocks::fromText (c.text), c.what);
+        for (const auto& [id, expected] : c.expected)
+            EXPECT_EQ (values.at (id), expected) << c.what << ": " << id;
     }
 }
 
@@ -596,10 +718,75 @@ TEST (State, ATreeSavesAsItselfOnlyWhenItsSaveLoadsBackUnchanged)
     binary.setProperty ("data", juce::var (juce::MemoryBlock ("abc", 3)), nullptr);
     EXPECT_FALSE (SavedState::savesAsItself (binary));
 
-    // The bytes a later save may add are kept free.
+    // A save may fill a block to the last byte, and not one byte more.
     juce::MemoryBlock block;
     SavedState::writeBlock (tree ("plain"), block);
-    const auto spare = SavedState::maxBlockBytes - static_cast<int> (block.getSize());
-    EXPECT_TRUE (SavedState::savesAsItself (tree ("plain"), spare));
-    EXPECT_FALSE (SavedState::savesAsItself (tree ("plain"), spare + 1));
+    const auto spare = static_cast<size_t> (SavedState::maxBlockBytes) - block.getSize();
+    EXPECT_TRUE (SavedState::savesAsItself (tree ("plain" + juce::String::repeatedString ("x", static_cast<int> (spare)))));
+    EXPECT_FALSE (SavedState::savesAsItself (tree ("plain" + juce::String::repeatedString ("x", static_cast<int> (spare) + 1))));
+}
+
+TEST (State, TreesThatDifferInAnyWayAreNotTheSame)
+{
+    // "data" holds, as text, what binary data reads as: only the binary check tells them apart.
+    const juce::var binary { juce::MemoryBlock ("abc", 3) };
+
+    const auto tree = [&binary]
+    {
+        juce::ValueTree state ("PARAMETERS", { { "note", "a" } });
+        state.appendChild (juce::ValueTree ("PARAM", { { "id", "mix" }, { "value", "25.0" }, { "data", binary.toString() } }), nullptr);
+        return state;
+    };
+
+    EXPECT_TRUE (SavedState::isSameTree (tree(), tree()));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> change;
+    };
+
+    const Case cases[] = {
+        { "the root's type",
+          [] (juce::ValueTree& t)
+          {
+              juce::ValueTree other ("parameters");
+              other.copyPropertiesAndChildrenFrom (t, nullptr);
+              t = other;
+          } },
+        { "a child's type",
+          [] (juce::ValueTree& t)
+          {
+              juce::ValueTree other ("OTHER");
+              other.copyPropertiesFrom (t.getChild (0), nullptr);
+              t.removeChild (0, nullptr);
+              t.appendChild (other, nullptr);
+          } },
+        { "a property's text", [] (juce::ValueTree& t) { t.getChild (0).setProperty ("value", "25", nullptr); } },
+        { "a property's name",
+          [] (juce::ValueTree& t)
+          {
+              t.removeProperty ("note", nullptr);
+              t.setProperty ("other", "a", nullptr);
+          } },
+        { "a property more", [] (juce::ValueTree& t) { t.getChild (0).setProperty ("extra", "", nullptr); } },
+        { "the order of properties",
+          [] (juce::ValueTree& t)
+          {
+              auto child = t.getChild (0);
+              child.removeProperty ("id", nullptr);
+              child.setProperty ("id", "mix", nullptr);
+          } },
+        { "a child more", [] (juce::ValueTree& t) { t.appendChild (juce::ValueTree ("PARAM"), nullptr); } },
+        { "a grandchild more", [] (juce::ValueTree& t) { t.getChild (0).appendChild (juce::ValueTree ("x"), nullptr); } },
+        { "binary data that reads as the same text", [&binary] (juce::ValueTree& t) { t.getChild (0).setProperty ("data", binary, nullptr); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto changed = tree();
+        c.change (changed);
+        EXPECT_FALSE (SavedState::isSameTree (tree(), changed)) << c.what;
+        EXPECT_FALSE (SavedState::isSameTree (changed, tree())) << c.what;
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -62,10 +64,53 @@ inline std::string tenParameters()
            "<PARAM id=\"vol\" value=\"20.0\"/>";
 }
 
+/** A complete save by hand: the ten parameters with some of their values written shorter than the
+    store writes them, "0.006" for mix ("0.009999999776482582" once snapped to 0.01), "12.341" for
+    vol ("12.34000015258789") and "-6" for input ("-6.0"). */
+inline std::string tenParametersWrittenShort()
+{
+    return "<PARAM id=\"angle\" value=\"300.0\"/><PARAM id=\"input\" value=\"-6\"/><PARAM id=\"mix\" value=\".006\"/>"
+           "<PARAM id=\"output\" value=\"3.5\"/><PARAM id=\"pitch\" value=\"10.0\"/><PARAM id=\"speedBpm\" value=\"13.0\"/>"
+           "<PARAM id=\"speedFree\" value=\"250.0\"/><PARAM id=\"speedSync\" value=\"0.0\"/><PARAM id=\"verb\" value=\"75.0\"/>"
+           "<PARAM id=\"vol\" value=\"12.341\"/>";
+}
+
+/** How many bytes tenParametersWrittenShort grows by when the store writes its values. */
+inline constexpr size_t shortTextsGrowth = 16 + 11 + 2;
+
+/** `parameters` with the value text of one parameter replaced. */
+inline std::string withValue (std::string parameters, const std::string& id, const std::string& value)
+{
+    const auto key = "id=\"" + id + "\" value=\"";
+    const auto start = parameters.find (key) + key.size();
+    parameters.replace (start, parameters.find ('"', start) - start, value);
+    return parameters;
+}
+
+/** `parameters` with `extra` (attributes, each with its leading space) after the value of one
+    parameter. */
+inline std::string withAttributes (std::string parameters, const std::string& id, const std::string& extra)
+{
+    const auto key = "id=\"" + id + "\" value=\"";
+    const auto valueStart = parameters.find (key) + key.size();
+    parameters.insert (parameters.find ('"', valueStart) + 1, extra);
+    return parameters;
+}
+
 inline std::string document (const std::string& rootAttributes, const std::string& children)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS" + rootAttributes + ">" + children + "</PARAMETERS>";
 }
+
+/** A document of exactly `textBytes` bytes: `children` under a root padded with a long attribute. */
+inline std::string documentOfSize (size_t textBytes, const std::string& children)
+{
+    const auto shell = document (" note=\"\"", children);
+    return document (" note=\"" + std::string (textBytes - shell.size(), 'x') + "\"", children);
+}
+
+/** The most text a block may carry: the limit less the block's header and its closing zero. */
+inline size_t mostTextBytes (int maxBlockBytes) { return static_cast<size_t> (maxBlockBytes) - 9; }
 
 /** The most a block can hold inside every limit at once: after the ten parameters, a chain of
     `depth` nested elements (the root counts as one), then empty elements of `attributesEach`
@@ -73,11 +118,11 @@ inline std::string document (const std::string& rootAttributes, const std::strin
     `elements` elements or until the text would pass `maxTextBytes`. Every name is distinct, begins
     with `prefix` and counts on from `firstName`. */
 inline std::string denseDocument (char prefix, int elements, int depth, int attributesEach, int longNames, int longNameBytes,
-                                  size_t maxTextBytes, int firstName = 0)
+                                  size_t maxTextBytes, int firstName = 0, const std::string& parameters = tenParameters())
 {
     const auto opening = document ("", "");
     const auto closing = std::string ("</PARAMETERS>");
-    std::string body = tenParameters();
+    std::string body = parameters;
     int used = 11;
     int nextName = firstName;
 
@@ -112,5 +157,70 @@ inline std::string denseDocument (char prefix, int elements, int depth, int attr
     }
 
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>" + body + chainOpen + chainClose + rest + closing;
+}
+
+/** A block that a host may hand over, what it must set, and nothing it must be refused for. */
+struct RoundTripCase
+{
+    std::string what;
+    std::string text;
+    std::map<std::string, float> expected; // plain values, by parameter id
+};
+
+/** Blocks whose value texts the store writes otherwise than they stand, up to every limit a block
+    may use, and numbers that JUCE's own reader misreads. Each must load, in any instance, to the
+    same ten values, and save, byte for byte, the same block. `maxBlockBytes`, `maxElements`,
+    `maxAttributesPerElement`, `maxNameBytes` and `maxNestingDepth` are the limits of a block. */
+inline std::vector<RoundTripCase> roundTripCases (int maxBlockBytes, int maxElements, int maxAttributesPerElement, int maxNameBytes,
+                                                  int maxNestingDepth)
+{
+    const auto ten = tenParameters();
+    const auto inTen = [&ten] (const std::string& id, const std::string& value) { return document ("", withValue (ten, id, value)); };
+
+    // The most text a block may carry once the store has written its values, with all three of
+    // tenParametersWrittenShort's values written short.
+    const auto mostShortText = mostTextBytes (maxBlockBytes) - shortTextsGrowth;
+
+    return {
+        // A value written as the store writes it only after the load; the block is in the limits
+        // either way.
+        { "the issue's block: 65,216 bytes, mix written \".006\"",
+          documentOfSize (65216 - 9, withValue (ten, "mix", ".006")),
+          { { "mix", 0.01f } } },
+
+        // Values that round or end at the range to what an instance may hold already.
+        { "mix 150", inTen ("mix", "150"), { { "mix", 100.0f } } },
+        { "mix 25.004", inTen ("mix", "25.004"), { { "mix", 25.0f } } },
+        { "vol 50.001", inTen ("vol", "50.001"), { { "vol", 50.0f } } },
+        { "speed sync 0.7", inTen ("speedSync", "0.7"), { { "speedSync", 1.0f } } },
+        { "speed BPM 13.2", inTen ("speedBpm", "13.2"), { { "speedBpm", 13.0f } } },
+        { "angle 999", inTen ("angle", "999"), { { "angle", 360.0f } } },
+        { "speed free 1000.4", inTen ("speedFree", "1000.4"), { { "speedFree", 1000.0f } } },
+
+        // Numbers as they say, not as JUCE's reader takes them.
+        { "mix 0e310", inTen ("mix", "0e310"), { { "mix", 0.0f } } },
+        { "angle 0.0e400", inTen ("angle", "0.0e400"), { { "angle", 0.0f } } },
+        { "input 0e99999999999", inTen ("input", "0e99999999999"), { { "input", 0.0f } } },
+        { "input -0e400", inTen ("input", "-0e400"), { { "input", 0.0f } } },
+        { "mix 0.00000000000000000025e20", inTen ("mix", "0.00000000000000000025e20"), { { "mix", 25.0f } } },
+        { "mix 0. with 40,000 zeros then 25e40002", inTen ("mix", "0." + std::string (40000, '0') + "25e40002"), { { "mix", 25.0f } } },
+
+        // Every limit, reached by a block whose values the store writes longer.
+        { "the most text once the values are written", documentOfSize (mostShortText, tenParametersWrittenShort()),
+          { { "mix", 0.01f }, { "vol", 12.34f }, { "input", -6.0f } } },
+        { "the most elements", document ("", tenParametersWrittenShort() + repeat ("<x/>", maxElements - 11)), { { "mix", 0.01f } } },
+        { "the most attributes on a parameter child",
+          document ("", withAttributes (tenParametersWrittenShort(), "mix", attributes ('a', 0, maxAttributesPerElement - 2))),
+          { { "mix", 0.01f } } },
+        { "the longest names",
+          document (attributes ('a', 0, 1, maxNameBytes), tenParametersWrittenShort() + "<" + name ('e', 0, maxNameBytes) + "/>"),
+          { { "vol", 12.34f } } },
+        { "the deepest nesting", document ("", tenParametersWrittenShort() + repeat ("<a>", maxNestingDepth - 1) + repeat ("</a>", maxNestingDepth - 1)),
+          { { "mix", 0.01f } } },
+        { "every limit at once",
+          denseDocument ('d', maxElements, maxNestingDepth, maxAttributesPerElement, 8, maxNameBytes, mostShortText, 0,
+                         tenParametersWrittenShort()),
+          { { "vol", 12.34f } } },
+    };
 }
 } // namespace StateBlocks

@@ -1,8 +1,8 @@
-#include "NonFiniteValueGuard.h"
+#include "ParameterValueGuard.h"
 
 #include <cmath>
 
-NonFiniteValueGuard::NonFiniteValueGuard (juce::AudioProcessor& processor)
+ParameterValueGuard::ParameterValueGuard (juce::AudioProcessor& processor)
     : parameters (processor.getParameters()),
       lastGoodValues (std::make_unique<RelaxedAtomic<float>[]> (static_cast<size_t> (parameters.size())))
 {
@@ -13,13 +13,13 @@ NonFiniteValueGuard::NonFiniteValueGuard (juce::AudioProcessor& processor)
     }
 }
 
-NonFiniteValueGuard::~NonFiniteValueGuard()
+ParameterValueGuard::~ParameterValueGuard()
 {
     for (auto* parameter : parameters)
         parameter->removeListener (this);
 }
 
-void NonFiniteValueGuard::parameterValueChanged (int parameterIndex, float newValue)
+void ParameterValueGuard::parameterValueChanged (int parameterIndex, float newValue)
 {
     if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
         return;

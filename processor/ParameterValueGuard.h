@@ -6,7 +6,7 @@
 
 #include "RelaxedAtomic.h"
 
-/** Keeps values that are not numbers out of a processor's parameters.
+/** Keeps normalised values that are not numbers, or lie beyond 0..1, out of a processor's parameters.
 
     A host, or a damaged automation lane, can send NaN, and JUCE's parameter classes store it as it
     comes: from there it would reach the audio (every sample NaN, or silence) and every later save.
@@ -19,11 +19,11 @@
     store has attached its own. Listeners attached later still (an editor's controls) hear the
     value as the host sent it, and then the good one again. Safe on any thread.
 */
-class NonFiniteValueGuard final : private juce::AudioProcessorParameter::Listener
+class ParameterValueGuard final : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit NonFiniteValueGuard (juce::AudioProcessor& processor);
-    ~NonFiniteValueGuard() override;
+    explicit ParameterValueGuard (juce::AudioProcessor& processor);
+    ~ParameterValueGuard() override;
 
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -32,5 +32,5 @@ private:
     juce::Array<juce::AudioProcessorParameter*> parameters;
     std::unique_ptr<RelaxedAtomic<float>[]> lastGoodValues; // normalised, by parameter index
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NonFiniteValueGuard)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterValueGuard)
 };
