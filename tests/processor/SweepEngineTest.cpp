@@ -379,11 +379,13 @@ TEST (SweepEngine, AStartAfterStoppedBlocksMatchesTheReferenceBitForBit)
     prepare (engine, settings);
     ReferenceSweep reference (settings);
 
-    for (int block = 0; block < 3; ++block)
+    // Then blocks with tempos no host should report, which both must pass over.
+    const float stoppedTempos[] = { 90.0f, 90.0f, 90.0f, 0.0f, -60.0f, quietNaN, infinity };
+    for (const auto bpm : stoppedTempos)
     {
         auto stopped = constantBuffer (2, 480, 0.5f);
-        engine.process (stopped, 90.0f, false);
-        reference.stop (90.0f);
+        engine.process (stopped, bpm, false);
+        reference.stop (bpm);
     }
     EXPECT_EQ (engine.periodSamples, expectedPass);
 

@@ -27,22 +27,19 @@ public:
         playing, then a new pass waits at its start. The audio is not touched. */
     void stop (float bpm)
     {
-        if (static_cast<int> (tempo * 100.0f) != static_cast<int> (bpm * 100.0f))
-            tempo = bpm;
+        store (bpm);
         newPass();
     }
 
     void process (std::vector<std::vector<float>>& channels, float bpm)
     {
-        const auto newTempo = static_cast<int> (bpm * 100.0f);
         const auto frames = channels.empty() ? 0 : channels[0].size();
 
         for (size_t i = 0; i < frames; ++i)
         {
             if (counter >= period)
                 newPass();
-            if (static_cast<int> (tempo * 100.0f) != newTempo)
-                tempo = bpm;
+            store (bpm);
 
             for (size_t j = 0; j < channels.size(); ++j)
                 channels[j][i] = step (channels[j][i], j % 2 == 0 ? 0 : 1);
@@ -100,6 +97,14 @@ private:
             y = y * (1.0f - (c - h) / h);
         }
         return y;
+    }
+
+    /** A tempo is taken only when it is a usable one (finite and above 0) and differs from the
+        stored one in hundredths. */
+    void store (float bpm)
+    {
+        if (std::isfinite (bpm) && bpm > 0.0f && static_cast<int> (tempo * 100.0f) != static_cast<int> (bpm * 100.0f))
+            tempo = bpm;
     }
 
     void newPass()
