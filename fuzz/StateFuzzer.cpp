@@ -1,5 +1,6 @@
-// Feeds each input to setStateInformation as a host's saved block, then checks that the processor
-// holds sane values and that what it saves survives a round trip through a fresh instance unchanged.
+// Feeds each input to setStateInformation as a host's saved block, as a host loads a project into
+// the instances it may hold, then checks that the processor holds sane values, that every instance
+// saves the same bytes, and that the save survives a round trip unchanged.
 
 #include <array>
 #include <cstdint>
@@ -39,6 +40,26 @@ std::map<juce::String, float> plainValues (TessaluneAudioProcessor& processor)
             values[ranged->getParameterID()] = processor.getValueTreeState().getRawParameterValue (ranged->getParameterID())->load();
     return values;
 }
+
+/** `other` must hold the values `first` holds and save `firstSave` again, byte for byte. */
+void checkSameValuesAndBytes (TessaluneAudioProcessor& first, const juce::MemoryBlock& firstSave, TessaluneAudioProcessor& other,
+                              const char* what)
+{
+    const auto before = plainValues (first);
+    const auto after = plainValues (other);
+
+    for (const auto& [id, value] : before)
+        if (! juce::exactlyEqual (after.at (id), value))
+            fail (juce::String (what) + " gave \"" + id + "\" " + juce::String (after.at (id), 9) + " rather than " + juce::String (value, 9));
+
+    const auto otherSave = save (other);
+
+    if (otherSave != firstSave)
+        fail (juce::String (what) + " gave a save of other bytes:\n  first:  "
+              + juce::String::fromUTF8 (static_cast<const char*> (firstSave.getData()) + 8, static_cast<int> (firstSave.getSize()) - 9)
+              + "\n  other:  "
+              + juce::String::fromUTF8 (static_cast<const char*> (otherSave.getData()) + 8, static_cast<int> (otherSave.getSize()) - 9));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -52,36 +73,34 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
         return -1;
 
+    // An instance as a host leaves it before a load: it has written its state once (a host's
+    // first save, or the store's own timer, do so), so the store writes a value again only when it
+    // changes.
     TessaluneAudioProcessor restored;
+    save (restored);
     restored.setStateInformation (data, static_cast<int> (size));
     fuzz::checkParametersAreFiniteAndInRange (restored, "after restoring the input");
 
     const auto firstSave = save (restored);
     checkBlockLayout (firstSave, "the save of the restored input");
 
-    // What a host does with a project: the save goes into a new instance, which must take the
-    // same values and write the same bytes again. The new instance starts from values other than
-    // the restored ones, so that a save it refuses shows.
+    // The same project loaded again into an instance that holds its values already, and has saved
+    // them: a value text that the store would keep in one instance and rewrite in the other shows.
+    TessaluneAudioProcessor again;
+    again.setStateInformation (data, static_cast<int> (size));
+    save (again);
+    again.setStateInformation (data, static_cast<int> (size));
+    checkSameValuesAndBytes (restored, firstSave, again, "restoring the input into an instance holding its values");
+
+    // What a host does with a project: the save goes into another instance, which must take the
+    // same values and write the same bytes again. It starts from values other than the restored
+    // ones, so that a save it refuses shows.
     TessaluneAudioProcessor reloaded;
     setOtherValues (reloaded, restored);
+    save (reloaded);
     reloaded.setStateInformation (firstSave.getData(), static_cast<int> (firstSave.getSize()));
     fuzz::checkParametersAreFiniteAndInRange (reloaded, "after restoring the save");
-
-    const auto before = plainValues (restored);
-    const auto after = plainValues (reloaded);
-
-    for (const auto& [id, value] : before)
-        if (! juce::exactlyEqual (after.at (id), value))
-            fail ("restoring the save changed \"" + id + "\" from " + juce::String (value, 9) + " to "
-                  + juce::String (after.at (id), 9));
-
-    const auto secondSave = save (reloaded);
-
-    if (secondSave != firstSave)
-        fail ("saving the restored save gave other bytes:\n  first:  "
-              + juce::String::fromUTF8 (static_cast<const char*> (firstSave.getData()) + 8, static_cast<int> (firstSave.getSize()) - 9)
-              + "\n  second: "
-              + juce::String::fromUTF8 (static_cast<const char*> (secondSave.getData()) + 8, static_cast<int> (secondSave.getSize()) - 9));
+    checkSameValuesAndBytes (restored, firstSave, reloaded, "restoring the save");
 
     return 0;
 }

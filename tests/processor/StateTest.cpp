@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
@@ -89,7 +91,8 @@ std::map<juce::String, float> valuesTheSaveSays (TessaluneAudioProcessor& proces
     has saved its state (as a host's first save or the store's timer leaves it), one that holds the
     values the block gives and has saved them (a project loaded again), and one holding other values.
     All three must take the same ten values and write the same bytes, each value as the save says
-    it, and that save, loaded anew, must give itself again. A block that lacks parameters leaves
+    it and the first save exactly the tree the load applied, and that save, loaded anew, must give
+    itself again. A block that lacks parameters leaves
     them as each instance held them, so it is not restored into the one holding other values.
     Returns the first instance's values. */
 enum class Lacks { nothing, someParameters };
@@ -99,9 +102,20 @@ std::map<juce::String, float> expectTheSameFromAnyInstance (const juce::MemoryBl
 {
     TessaluneAudioProcessor fresh;
     save (fresh);
+
+    // What the load applies is, byte for byte, what the next save writes.
+    const auto applied = SavedState::readParameterTree (block.getData(), static_cast<int> (block.getSize()), fresh.getValueTreeState());
+
     restore (fresh, block);
     const auto values = allValues (fresh);
     const auto firstSave = save (fresh);
+
+    if (applied.isValid())
+    {
+        juce::MemoryBlock appliedBlock;
+        SavedState::writeBlock (applied, appliedBlock);
+        EXPECT_EQ (textOf (firstSave), textOf (appliedBlock)) << what;
+    }
 
     auto matches = [&] (TessaluneAudioProcessor& processor, const char* which)
     {
@@ -491,6 +505,42 @@ TEST (State, TheNumberReaderTakesTheCharactersJucesReaderTakes)
     }
 }
 
+TEST (State, TheNumberReaderRoundsAsEveryDigitSays)
+{
+    // 1 + 2^-53 lies exactly halfway between two doubles: written out, then followed far beyond any
+    // digit a reader keeps by a last 1 that tips it upwards, or 9s that keep it just below.
+    const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+    const auto above = std::nextafter (1.0, 2.0);
+    EXPECT_EQ (SavedState::readNumber (halfway), 1.0); // a tie goes to the even neighbour
+    EXPECT_EQ (SavedState::readNumber (halfway + std::string (2000, '0') + "1"), above);
+    EXPECT_EQ (SavedState::readNumber ("1.000000000000000111022302462515654042363166809082031249" + std::string (2000, '9')), 1.0);
+
+    // Long numbers of every shape against the C library's reader, which rounds correctly.
+    const auto cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
+    juce::Random random (23);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto digits = [&random] (int count)
+        {
+            std::string text;
+            for (int j = 0; j < count; ++j)
+                text += static_cast<char> ('0' + random.nextInt (10));
+            return text;
+        };
+
+        auto text = digits (random.nextInt (1200)) + "." + digits (random.nextInt (1200));
+        if (text == ".")
+            text = "0";
+        if (random.nextBool())
+            text += "e" + std::to_string (random.nextInt (1400) - 700);
+
+        EXPECT_EQ (SavedState::readNumber (text), strtod_l (text.c_str(), nullptr, cLocale)) << text.substr (0, 80);
+    }
+
+    freelocale (cLocale);
+}
+
 TEST (State, EveryValueAParameterHoldsIsSavedAsATextThatGivesItBack)
 {
     // Every value a parameter can hold, written as the store writes it, reads back as that value,
@@ -592,7 +642,8 @@ TEST (State, ASaveRestoredIntoAnotherInstanceGivesTheSameValuesAndBytes)
     const juce::String texts[] = {
         "<PARAMETERS><PARAM id=\"angle\" value=\"300\" value=\"12\"/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"vol\" value=\"inf\"/></PARAMETERS>",
-        "<PARAMETERS><PARAM id=\"mix\" value=\"10\"/><PARAM id=\"mix\" value=\"20\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"10.004\"/><PARAM id=\"mix\" value=\"20.004\"/><PARAM id=\"vol\" value=\"5.004\"/>"
+        "<PARAM id=\"vol\" value=\"5.004\"/></PARAMETERS>",
         "<PARAMETERS><OTHER id=\"mix\" value=\"30\"/><PARAM id=\"vol\"/></PARAMETERS>",
         "<PARAMETERS>text<![CDATA[more]]><!-- note --><PARAM id=\"mix\" value=\"40\">inner</PARAM></PARAMETERS>",
         "<parameters note=\"&#10;&amp;\"><PARAM id=\"mix\" value=\"abc\"/><PARAM id=\"legacy\" value=\"nan\"/></parameters>",
