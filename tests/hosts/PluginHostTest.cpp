@@ -1,11 +1,20 @@
 // Loads the built VST3 and LV2 plug-ins through JUCE's own hosting code (its VST3 host and its
 // lilv-based LV2 host), the way a DAW would, and checks what a host sees and hears.
 
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/Parameters.h"
+#include "processor/SavedState.h"
 #include "processor/SoftClip.h"
 #include "processor/SweepEngine.h"
+#include "tests/support/StateBlocks.h"
 
 namespace
 {
@@ -48,6 +57,121 @@ juce::AudioBuffer<float> noise (int channels, int frames, juce::int64 seed)
     return buffer;
 }
 
+// What the processor saves reaches a host wrapped in the host's own state: JUCE's VST3 host keeps the
+// component's state (the processor's block, then the VST3 wrapper's own trailing section) in
+// base64 under "IComponent" of a binary-XML "VST3PluginState"; JUCE's LV2 host keeps lilv's Turtle,
+// where the plug-in's "...StateString" property holds the block in base64. A crafted block goes in
+// where the real one was, so a host restores it exactly as it restores one of its own saves.
+
+/** The length of the processor's block at the start of `bytes` ("VC2!", n, n bytes of text, a zero
+    byte), or 0 when there is none. */
+size_t processorBlockLength (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() < 9 || std::memcmp (bytes.getData(), "VC2!", 4) != 0)
+        return 0;
+    const auto length = 9 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4));
+    return length <= bytes.getSize() ? length : 0;
+}
+
+juce::MemoryBlock vst3WithProcessorBlock (const juce::MemoryBlock& hostSave, const juce::MemoryBlock& block)
+{
+    const auto state = juce::AudioProcessor::getXmlFromBinary (hostSave.getData(), static_cast<int> (hostSave.getSize()));
+    auto* component = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock componentState;
+    componentState.fromBase64Encoding (component->getAllSubText());
+    const auto ownLength = processorBlockLength (componentState);
+    if (ownLength == 0)
+        return {};
+
+    // The wrapper's trailing section stays, so that it has to be taken off again as in a real save.
+    auto replaced = block;
+    replaced.append (static_cast<const char*> (componentState.getData()) + ownLength, componentState.getSize() - ownLength);
+    component->deleteAllTextElements();
+    component->addTextElement (replaced.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*state, result);
+    return result;
+}
+
+juce::MemoryBlock vst3ProcessorBlock (const juce::MemoryBlock& hostSave)
+{
+    const auto state = juce::AudioProcessor::getXmlFromBinary (hostSave.getData(), static_cast<int> (hostSave.getSize()));
+    auto* component = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    return { componentState.getData(), processorBlockLength (componentState) };
+}
+
+/** Where the text of the plug-in's state literal starts and ends in a Turtle save, or npos. */
+std::pair<size_t, size_t> lv2StateLiteral (const std::string& turtle)
+{
+    const auto property = turtle.find ("StateString> \"");
+    if (property == std::string::npos)
+        return { std::string::npos, std::string::npos };
+    const auto start = turtle.find ('"', property) + 1;
+    return { start, turtle.find ('"', start) };
+}
+
+juce::MemoryBlock lv2WithProcessorBlock (const juce::MemoryBlock& hostSave, const juce::MemoryBlock& block)
+{
+    auto turtle = hostSave.toString().toStdString();
+    const auto [start, end] = lv2StateLiteral (turtle);
+    if (end == std::string::npos)
+        return {};
+    turtle.replace (start, end - start, block.toBase64Encoding().toStdString());
+    return { turtle.data(), turtle.size() };
+}
+
+juce::MemoryBlock lv2ProcessorBlock (const juce::MemoryBlock& hostSave)
+{
+    const auto turtle = hostSave.toString().toStdString();
+    const auto [start, end] = lv2StateLiteral (turtle);
+    juce::MemoryBlock decoded;
+    if (end == std::string::npos || ! decoded.fromBase64Encoding (turtle.substr (start, end - start)))
+        return {};
+    return { decoded.getData(), processorBlockLength (decoded) };
+}
+
+/** "sizes 460 and 460, first different byte 85", for blocks too long to print. */
+std::string difference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    size_t i = 0;
+    while (i < a.getSize() && i < b.getSize() && a[i] == b[i])
+        ++i;
+    return "sizes " + std::to_string (a.getSize()) + " and " + std::to_string (b.getSize()) + ", first different byte "
+           + std::to_string (i);
+}
+
+/** The ten parameters: the name a host shows, and the plug-in's own range of plain values. */
+struct PlainRange
+{
+    juce::String name;
+    juce::NormalisableRange<float> range;
+};
+
+const std::map<juce::String, PlainRange>& plainRanges()
+{
+    using Range = juce::NormalisableRange<float>;
+    static const std::map<juce::String, PlainRange> ranges {
+        { ParameterIDs::angle, { ParameterNames::angle, Range (0.0f, 360.0f, 1.0f) } },
+        { ParameterIDs::speedBpm, { ParameterNames::speedBpm, Range (0.0f, TempoDivisions::numDivisions - 1.0f, 1.0f) } },
+        { ParameterIDs::speedFree, { ParameterNames::speedFree, Range (200.0f, 10000.0f, 1.0f, 0.4f) } },
+        { ParameterIDs::speedSync, { ParameterNames::speedSync, Range (0.0f, 1.0f, 1.0f) } },
+        { ParameterIDs::vol, { ParameterNames::vol, Range (0.0f, 100.0f, 0.01f) } },
+        { ParameterIDs::pitch, { ParameterNames::pitch, Range (0.0f, 100.0f, 0.01f) } },
+        { ParameterIDs::verb, { ParameterNames::verb, Range (0.0f, 100.0f, 0.01f) } },
+        { ParameterIDs::input, { ParameterNames::input, Range (-12.0f, 12.0f, 0.01f) } },
+        { ParameterIDs::mix, { ParameterNames::mix, Range (0.0f, 100.0f, 0.01f) } },
+        { ParameterIDs::output, { ParameterNames::output, Range (-12.0f, 12.0f, 0.01f) } },
+    };
+    return ranges;
+}
+
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -86,6 +210,66 @@ protected:
             if (parameter->getName (100) == name)
                 return parameter;
         return nullptr;
+    }
+
+    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
+
+    static juce::MemoryBlock hostSave (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    /** Restores a host's state and returns the host's next save. The save is taken before the plug-in
+        runs: JUCE's LV2 host replaces the plug-in with a new instance, restored from a save of the
+        old one, every time it prepares it to play, and the save must come from the instance that
+        took the restore. */
+    static juce::MemoryBlock restoreAndSave (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& hostState)
+    {
+        plugin.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+        return hostSave (plugin);
+    }
+
+    /** The host's save as it would be had the processor saved `block`, or empty when the save does
+        not hold a processor block where this format keeps it. */
+    juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostSave, const juce::MemoryBlock& block) const
+    {
+        return isVst3() ? vst3WithProcessorBlock (hostSave, block) : lv2WithProcessorBlock (hostSave, block);
+    }
+
+    /** The processor's block inside a host's save, or empty when there is none. */
+    juce::MemoryBlock processorBlockOf (const juce::MemoryBlock& hostSave) const
+    {
+        return isVst3() ? vst3ProcessorBlock (hostSave) : lv2ProcessorBlock (hostSave);
+    }
+
+    /** The value the host shows for a plain value of the parameter. JUCE's LV2 host knows only the
+        bundle's minimum and maximum and normalises linearly between them. */
+    float hostValueOf (const juce::String& id, float plain) const
+    {
+        const auto& range = plainRanges().at (id).range;
+        return isVst3() ? range.convertTo0to1 (plain) : (plain - range.start) / (range.end - range.start);
+    }
+
+    /** The ten parameters' normalised values as the host sees them, by name. */
+    std::map<juce::String, float> hostValues (juce::AudioPluginInstance& plugin)
+    {
+        std::map<juce::String, float> values;
+        for (const auto& name : parameterNames)
+            values[name] = parameterNamed (plugin, name)->getValue();
+        return values;
+    }
+
+    /** Sets every one of the ten parameters, through the host, far from its value in `reference`. */
+    void holdOtherValues (juce::AudioPluginInstance& plugin, const std::map<juce::String, float>& reference)
+    {
+        for (const auto& name : parameterNames)
+            parameterNamed (plugin, name)->setValueNotifyingHost (reference.at (name) < 0.5f ? 0.8f : 0.2f);
+        settle (plugin);
+
+        for (const auto& [name, value] : hostValues (plugin))
+            EXPECT_GT (std::abs (value - reference.at (name)), 0.1f) << "the other value of " << name << " did not arrive";
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
@@ -265,6 +449,61 @@ TEST_P (HostedPlugin, StateTravelsThroughTheHost)
     for (const auto& name : parameterNames)
         EXPECT_NEAR (parameterNamed (*target, name)->getValue(), parameterNamed (*source, name)->getValue(), 1.0e-6f) << name;
     EXPECT_EQ (parameterNamed (*target, "Angle")->getCurrentValueAsText(), "270");
+}
+
+TEST_P (HostedPlugin, EveryAcceptedBlockLoadsTheSameFromAnyInstance)
+{
+    // The blocks a project may hold whose value texts the processor writes otherwise, up to every
+    // limit of a block, given to the built plug-in as this host's own state: whatever the instance
+    // held, a host sees the same ten values and next saves the same processor block, byte for byte,
+    // and that save loads to them again.
+    for (const auto& c : StateBlocks::roundTripCases (SavedState::maxBlockBytes, SavedState::maxElements, SavedState::maxAttributesPerElement,
+                                                      SavedState::maxNameBytes, SavedState::maxNestingDepth))
+    {
+        SCOPED_TRACE (c.what);
+
+        auto fresh = instantiate();
+        ASSERT_NE (fresh, nullptr);
+        const auto hostState = withProcessorBlock (hostSave (*fresh), StateBlocks::fromText (c.text));
+        ASSERT_GT (hostState.getSize(), 0u);
+
+        const auto firstSave = restoreAndSave (*fresh, hostState);
+        const auto block = processorBlockOf (firstSave);
+        ASSERT_GT (block.getSize(), 0u);
+        settle (*fresh);
+        const auto values = hostValues (*fresh);
+
+        for (const auto& [id, plain] : c.expected)
+            EXPECT_NEAR (values.at (plainRanges().at (id).name), hostValueOf (id, plain), 1.0e-6f) << id;
+
+        const auto expectTheSame = [&] (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& save, const char* which)
+        {
+            const auto saved = processorBlockOf (save);
+            EXPECT_TRUE (saved == block) << which << ": " << difference (saved, block);
+
+            settle (plugin);
+            const auto theirs = hostValues (plugin);
+            for (const auto& name : parameterNames)
+                EXPECT_NEAR (theirs.at (name), values.at (name), 1.0e-6f) << which << ": " << name;
+        };
+
+        auto holding = instantiate();
+        ASSERT_NE (holding, nullptr);
+        restoreAndSave (*holding, hostState);
+        expectTheSame (*holding, restoreAndSave (*holding, hostState), "an instance holding the block's values");
+
+        auto other = instantiate();
+        ASSERT_NE (other, nullptr);
+        holdOtherValues (*other, values);
+        hostSave (*other);
+        expectTheSame (*other, restoreAndSave (*other, hostState), "an instance holding other values");
+
+        auto reloaded = instantiate();
+        ASSERT_NE (reloaded, nullptr);
+        holdOtherValues (*reloaded, values);
+        hostSave (*reloaded);
+        expectTheSame (*reloaded, restoreAndSave (*reloaded, firstSave), "the save restored into an instance holding other values");
+    }
 }
 
 // Only LV2 hosts are told every value after instantiation and after a restore: a VST3 host takes a
