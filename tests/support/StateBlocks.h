@@ -184,7 +184,7 @@ inline std::vector<RoundTripCase> roundTripCases (int maxBlockBytes, int maxElem
     return {
         // A value written as the store writes it only after the load; the block is in the limits
         // either way.
-        { "the issue's block: 65,216 bytes, mix written \".006\"",
+        { "a block of 65,216 bytes, mix written \".006\"",
           documentOfSize (65216 - 9, withValue (ten, "mix", ".006")),
           { { "mix", 0.01f } } },
 
