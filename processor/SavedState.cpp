@@ -239,10 +239,11 @@ struct DecimalDigits
 
 bool isAsciiDigit (char c) { return c >= '0' && c <= '9'; }
 
+/** `word` in lower-case ASCII; compared without the host's locale, as JUCE compares it. */
 bool startsWithIgnoringCase (const char* text, const char* word)
 {
     for (; *word != 0; ++text, ++word)
-        if (std::tolower (static_cast<unsigned char> (*text)) != *word)
+        if (*text != *word && *text != *word - 'a' + 'A')
             return false;
     return true;
 }
