@@ -720,6 +720,8 @@ TEST (State, BlocksBeyondALimitAreRefused)
           documentOfSize (mostText - shortTextsGrowth + 1, tenParametersWrittenShort()) },
         { "an element more than a block may have",
           document ("", tenParameters() + repeat ("<x/>", SavedState::maxElements - 11 + 1)) },
+        // Its save would carry the nine parameters it lacks as well.
+        { "the most elements, lacking nine parameters", document ("", mixAt25 + repeat ("<x/>", SavedState::maxElements - 2)) },
         { "an attribute more than an element may have",
           document ("", mixAt25 + "<x" + attributes ('a', 0, SavedState::maxAttributesPerElement + 1) + "/>") },
         { "an element name a byte too long", document ("", mixAt25 + "<" + name ('e', 0, SavedState::maxNameBytes + 1) + "/>") },
