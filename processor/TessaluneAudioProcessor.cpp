@@ -27,6 +27,12 @@ std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const j
     return *value;
 }
 
+/** The text the store writes for what the parameter holds now. */
+juce::String currentValueText (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    return SavedState::textOfValue (rawValue (state, id).load());
+}
+
 } // namespace
 
 //==============================================================================
@@ -65,7 +71,7 @@ TessaluneAudioProcessor::TessaluneAudioProcessor()
 
     for (const auto& id : listenedParameterIDs())
         apvts.state.getChildWithProperty (SavedState::idProperty, id)
-            .setProperty (SavedState::valueProperty, SavedState::textOfValue (apvts.getRawParameterValue (id)->load()), nullptr);
+            .setProperty (SavedState::valueProperty, currentValueText (apvts, id), nullptr);
 }
 
 TessaluneAudioProcessor::~TessaluneAudioProcessor()
@@ -228,7 +234,7 @@ void TessaluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         auto child = state.getChildWithProperty (SavedState::idProperty, id);
 
         if (child.isValid() && ! child.hasProperty (SavedState::valueProperty))
-            child.setProperty (SavedState::valueProperty, SavedState::textOfValue (apvts.getRawParameterValue (id)->load()), nullptr);
+            child.setProperty (SavedState::valueProperty, currentValueText (apvts, id), nullptr);
     }
 
     SavedState::writeBlock (state, destData);

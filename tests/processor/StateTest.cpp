@@ -87,16 +87,15 @@ std::map<juce::String, float> valuesTheSaveSays (TessaluneAudioProcessor& proces
     return values;
 }
 
+enum class Lacks { nothing, someParameters };
+
 /** Restores the block into the instances a host may hold when it loads a project: a new one that
     has saved its state (as a host's first save or the store's timer leaves it), one that holds the
     values the block gives and has saved them (a project loaded again), and one holding other values.
     All three must take the same ten values and write the same bytes, each value as the save says
     it and the first save exactly the tree the load applied, and that save, loaded anew, must give
-    itself again. A block that lacks parameters leaves
-    them as each instance held them, so it is not restored into the one holding other values.
-    Returns the first instance's values. */
-enum class Lacks { nothing, someParameters };
-
+    itself again. A block that lacks parameters leaves them as each instance held them, so it is not
+    restored into the one holding other values. Returns the first instance's values. */
 std::map<juce::String, float> expectTheSameFromAnyInstance (const juce::MemoryBlock& block, const std::string& what,
                                                             Lacks lacks = Lacks::nothing)
 {

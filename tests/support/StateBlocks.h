@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -78,12 +79,19 @@ inline std::string tenParametersWrittenShort()
 /** How many bytes tenParametersWrittenShort grows by when the store writes its values. */
 inline constexpr size_t shortTextsGrowth = 16 + 11 + 2;
 
-/** `parameters` with the value text of one parameter replaced. */
-inline std::string withValue (std::string parameters, const std::string& id, const std::string& value)
+/** Where the value text of one parameter in `parameters` begins (first) and ends (second). */
+inline std::pair<size_t, size_t> valueText (const std::string& parameters, const std::string& id)
 {
     const auto key = "id=\"" + id + "\" value=\"";
     const auto start = parameters.find (key) + key.size();
-    parameters.replace (start, parameters.find ('"', start) - start, value);
+    return { start, parameters.find ('"', start) };
+}
+
+/** `parameters` with the value text of one parameter replaced. */
+inline std::string withValue (std::string parameters, const std::string& id, const std::string& value)
+{
+    const auto [start, end] = valueText (parameters, id);
+    parameters.replace (start, end - start, value);
     return parameters;
 }
 
@@ -91,9 +99,7 @@ inline std::string withValue (std::string parameters, const std::string& id, con
     parameter. */
 inline std::string withAttributes (std::string parameters, const std::string& id, const std::string& extra)
 {
-    const auto key = "id=\"" + id + "\" value=\"";
-    const auto valueStart = parameters.find (key) + key.size();
-    parameters.insert (parameters.find ('"', valueStart) + 1, extra);
+    parameters.insert (valueText (parameters, id).second + 1, extra);
     return parameters;
 }
 
