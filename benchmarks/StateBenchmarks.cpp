@@ -3,11 +3,14 @@
 // string pool, values written shorter than the store writes them, the longest number a block can
 // hold), blocks just past each limit, and the blocks that once held a host for seconds to
 // minutes. Each benchmark also reports, as "peakMB", how much more memory the process held at its
-// peak during one restore and save than before it.
+// peak during one restore and save than before it. Beside them, what the first load in a process
+// spends on finding the longest text of the values of each parameter.
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -29,9 +32,9 @@ using BlockMaker = std::function<std::string (int use)>;
     shorter than the store writes them. */
 const std::string parameters = withValue (tenParametersWrittenShort(), "mix", "25");
 
-/** The most text an accepted block may carry once the store has written those values: "25" gains
-    ".0", and mix no longer grows as tenParametersWrittenShort's does. */
-const size_t mostText = mostTextBytes (SavedState::maxBlockBytes) - (shortTextsGrowth - 16 + 2);
+/** The most text an accepted block may carry with those values: it must leave room for the
+    longest text of every value. */
+const size_t mostText = mostTextBytes (SavedState::maxBlockBytes) - growthToLongestTexts (parameters);
 
 /** A name range per use, wide enough for any block here. */
 constexpr int namesPerUse = 1 << 14;
@@ -106,8 +109,34 @@ void restoreAndSave (benchmark::State& state, const BlockMaker& makeText, bool e
     }
 }
 
+/** The longest text of every value of each of the ten parameters, as the first load in a process
+    works them out: parameters with the same ranges under ids never seen before, every time. */
+void longestTextsOfAllTen (benchmark::State& state)
+{
+    TessaluneAudioProcessor processor;
+    static int use = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<juce::AudioParameterFloat>> copies;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                copies.push_back (std::make_unique<juce::AudioParameterFloat> (
+                    juce::ParameterID { ranged->getParameterID() + juce::String (use), 1 }, "copy", ranged->getNormalisableRange(),
+                    ranged->getNormalisableRange().start));
+        ++use;
+        state.ResumeTiming();
+
+        for (const auto& copy : copies)
+            benchmark::DoNotOptimize (SavedState::longestValueText (*copy));
+    }
+}
+
 void registerBenchmarks()
 {
+    benchmark::RegisterBenchmark ("longestValueText/allTenParameters", longestTextsOfAllTen)->Unit (benchmark::kMillisecond);
+
     const auto within = [] (const char* name, BlockMaker maker)
     {
         benchmark::RegisterBenchmark ((std::string ("restoreAndSave/accepted/") + name).c_str(),

@@ -43,8 +43,11 @@ if (TESSALUNE_FUZZ)
     add_compile_options (-fsanitize=fuzzer-no-link "-fsanitize-coverage-ignorelist=${_tessalune_ignorelist_copy}")
 endif()
 
-# The engine's results are specified bit for bit in single precision: never let the compiler fuse
-# or reorder floating-point operations.
+# The tests compare the engine's output bit for bit with a reference written apart from it, and the
+# built plug-ins' output with the engine as a host test program compiles it; both hold only while
+# every build evaluates the same single-precision operations in the same order. The guards against
+# values that are not finite need IEEE semantics too: never let the compiler fuse or reorder
+# floating-point operations, nor assume finite math.
 if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options (-ffp-contract=off -fno-fast-math)
 endif()

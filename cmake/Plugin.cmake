@@ -19,6 +19,7 @@ juce_add_plugin (Tessalune
 target_sources (Tessalune PRIVATE
     processor/Lv2ParameterAnnouncer.cpp
     processor/ParameterValueGuard.cpp
+    processor/NumberReader.cpp
     processor/SavedState.cpp
     processor/SweepEngine.cpp
     processor/TessaluneAudioProcessor.cpp

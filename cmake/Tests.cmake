@@ -17,6 +17,7 @@ tessalune_add_test_program (TessaluneTests
     tests/processor/SweepEngineTest.cpp
     tests/processor/ProcessorTest.cpp
     tests/processor/SignalPathTest.cpp
+    tests/processor/NumberReaderTest.cpp
     tests/processor/StateTest.cpp
     tests/processor/ConcurrencyTest.cpp
     tests/processor/AaxClientRoleTest.cpp

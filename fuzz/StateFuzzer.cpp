@@ -1,14 +1,19 @@
 // Feeds each input to setStateInformation as a host's saved block, as a host loads a project into
 // the instances it may hold, then checks that the processor holds sane values, that every instance
-// saves the same bytes, and that the save survives a round trip unchanged.
+// saves the same bytes, and that the save survives a round trip unchanged. Then the user changes
+// values, as the input's last bytes say, in that instance or in one that loaded its save grown to
+// the limit on size: every save after the change must load again, to the same values and bytes.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "fuzz/FuzzSupport.h"
+#include "processor/SavedState.h"
 #include "tests/support/ProcessorFixtures.h"
+#include "tests/support/StateBlocks.h"
 
 namespace
 {
@@ -55,10 +60,70 @@ void checkSameValuesAndBytes (TessaluneAudioProcessor& first, const juce::Memory
     const auto otherSave = save (other);
 
     if (otherSave != firstSave)
-        fail (juce::String (what) + " gave a save of other bytes:\n  first:  "
-              + juce::String::fromUTF8 (static_cast<const char*> (firstSave.getData()) + 8, static_cast<int> (firstSave.getSize()) - 9)
-              + "\n  other:  "
-              + juce::String::fromUTF8 (static_cast<const char*> (otherSave.getData()) + 8, static_cast<int> (otherSave.getSize()) - 9));
+        fail (juce::String (what) + " gave a save of other bytes:\n  first:  " + StateBlocks::textOf (firstSave) + "\n  other:  "
+              + StateBlocks::textOf (otherSave));
+}
+/** What the user does after the load, from the input's last bytes (which a block's text, ending
+    at its zero byte, may leave out): one byte per parameter, in the processor's order, then two
+    for the save. A parameter's byte below 64 leaves it, below 128 gives it the value whose text
+    is longest, and from 128 on the normalised value (byte - 128) / 127. When the byte after them
+    is 248 or more (one input in 32: writing a block that size, byte by byte through the coverage
+    instrumentation, takes twenty times as long as the rest), the save first grows by an attribute
+    on its root until it is as many bytes short of the limit on size as the last byte says, and
+    goes into a new instance, where the changes then go if it took the block. */
+struct Edits
+{
+    static constexpr size_t bytes = 12;
+
+    const uint8_t* values = nullptr;
+    int bytesShortOfTheLimit = -1; // -1: the save stays as it is
+
+    static Edits from (const uint8_t* data, size_t size)
+    {
+        Edits edits;
+        if (size < bytes)
+            return edits;
+
+        edits.values = data + size - bytes;
+        if (data[size - 2] >= 248)
+            edits.bytesShortOfTheLimit = data[size - 1];
+        return edits;
+    }
+
+    void applyTo (TessaluneAudioProcessor& processor) const
+    {
+        const auto& parameters = processor.getParameters();
+
+        for (int i = 0; i < parameters.size() && i < 10; ++i)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+            const auto byte = values[i];
+
+            if (parameter == nullptr || byte < 64)
+                continue;
+
+            const auto normalised = byte < 128 ? parameter->convertTo0to1 (StateBlocks::longestTexts().at (parameter->getParameterID().toStdString()).value)
+                                               : static_cast<float> (byte - 128) / 127.0f;
+            parameter->setValueNotifyingHost (normalised);
+        }
+    }
+};
+
+/** The save with one attribute more on its root, so that it is `bytesShort` bytes short of the
+    limit on size, or nothing when it is longer than that already. */
+juce::MemoryBlock grownTowardsTheLimit (const juce::MemoryBlock& save, int bytesShort)
+{
+    auto text = StateBlocks::textOf (save).toStdString();
+    const auto root = text.find ('<', text.find ("?>"));
+    const auto nameEnd = text.find_first_of (" />", root + 1);
+    const auto shell = text.size() + 9 + std::string (" grownBy=\"\"").size();
+    const auto wanted = static_cast<size_t> (SavedState::maxBlockBytes - bytesShort);
+
+    if (root == std::string::npos || nameEnd == std::string::npos || shell > wanted)
+        return {};
+
+    text.insert (nameEnd, " grownBy=\"" + std::string (wanted - shell, 'x') + "\"");
+    return StateBlocks::fromText (text);
 }
 } // namespace
 
@@ -101,6 +166,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     reloaded.setStateInformation (firstSave.getData(), static_cast<int> (firstSave.getSize()));
     fuzz::checkParametersAreFiniteAndInRange (reloaded, "after restoring the save");
     checkSameValuesAndBytes (restored, firstSave, reloaded, "restoring the save");
+
+    // The user changes values, in the restored instance or in one that took its save grown to near
+    // the limit; the save must load as a host reopens the project: into a new instance that has
+    // saved, and into one holding the values from before the changes.
+    const auto edits = Edits::from (data, size);
+    if (edits.values == nullptr)
+        return 0;
+
+    auto* edited = &restored;
+    std::unique_ptr<TessaluneAudioProcessor> grown;
+
+    if (edits.bytesShortOfTheLimit >= 0)
+    {
+        if (const auto block = grownTowardsTheLimit (firstSave, edits.bytesShortOfTheLimit); block.getSize() > 0)
+        {
+            grown = std::make_unique<TessaluneAudioProcessor>();
+            save (*grown);
+            grown->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+            if (save (*grown) == block)
+                edited = grown.get();
+        }
+    }
+
+    edits.applyTo (*edited);
+    fuzz::checkParametersAreFiniteAndInRange (*edited, "after the user's changes");
+    const auto editedSave = save (*edited);
+    checkBlockLayout (editedSave, "the save after the user's changes");
+
+    TessaluneAudioProcessor reopened;
+    save (reopened);
+    reopened.setStateInformation (editedSave.getData(), static_cast<int> (editedSave.getSize()));
+    checkSameValuesAndBytes (*edited, editedSave, reopened, "restoring the save after the user's changes");
+
+    // The instance that loaded the input again still holds the values from before the changes.
+    again.setStateInformation (editedSave.getData(), static_cast<int> (editedSave.getSize()));
+    checkSameValuesAndBytes (*edited, editedSave, again, "restoring the save after the user's changes into an instance holding earlier values");
 
     return 0;
 }

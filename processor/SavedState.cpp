@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
-#include <string>
-#include <system_error>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <expat.h>
+
+#include "NumberReader.h"
 
 namespace
 {
@@ -159,93 +161,75 @@ juce::ValueTree readTree (const void* data, int sizeInBytes, const juce::Identif
     return juce::ValueTree::fromXml (*xml);
 }
 
+/** The parameters whose values the store keeps in its tree. */
+template <typename Function>
+void forEachParameter (juce::AudioProcessorValueTreeState& store, Function&& function)
+{
+    for (auto* parameter : store.processor.getParameters())
+        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            function (*ranged);
+}
+
+bool names (const juce::ValueTree& child, const juce::String& id) { return child.getProperty (idProperty).toString() == id; }
+
 /** Every child that names a parameter gets, as its value text, the text the store writes for the
     value the parameter takes from it; a child without one stands for the default. The store
     connects every such child, whatever its tag, in order (the last one wins), so each of them is
-    written, not only the first. A parameter without a child keeps its current value (the store
+    written, not only the last. A parameter without a child keeps its current value (the store
     would otherwise give it a bare child and reset it to its default): those are appended after the
     loaded children, in the order in which the store itself appends them. */
 void writeValuesAsTheStoreWould (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
 {
     std::vector<juce::String> missing;
 
-    for (auto* parameter : store.processor.getParameters())
+    forEachParameter (store, [&] (const juce::RangedAudioParameter& parameter)
     {
-        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        const auto& id = ranged->getParameterID();
+        const auto& id = parameter.getParameterID();
         auto found = false;
 
         for (auto child : state)
         {
-            if (child.getProperty (idProperty).toString() != id)
+            if (! names (child, id))
                 continue;
 
             found = true;
-            const auto number = child.hasProperty (valueProperty) ? SavedState::readNumber (child.getProperty (valueProperty).toString())
+            const auto number = child.hasProperty (valueProperty) ? NumberReader::read (child.getProperty (valueProperty).toString())
                                                                   : std::numeric_limits<double>::quiet_NaN();
-            child.setProperty (valueProperty, SavedState::textOfValue (SavedState::valueTakenFrom (*ranged, number)), nullptr);
+            child.setProperty (valueProperty, SavedState::textOfValue (SavedState::valueTakenFrom (parameter, number)), nullptr);
         }
 
         if (! found)
             missing.push_back (id);
-    }
+    });
 
     std::sort (missing.begin(), missing.end());
 
     for (const auto& id : missing)
-        state.appendChild (juce::ValueTree (parameterType, { { idProperty, id },
-                                                             { valueProperty, SavedState::textOfValue (store.getRawParameterValue (id)->load()) } }),
+        state.appendChild (juce::ValueTree (parameterType, { { idProperty, id }, { valueProperty, SavedState::textOfCurrentValue (store, id) } }),
                            nullptr);
 }
 
-/** The digits of a number's text, as significand × 10^exponent: the significand's digits without
-    leading zeros, at most `maxDigits` of them, then a 1 when any digit beyond them was not 0. That
-    is exact enough to round correctly: no decimal that decides the rounding of a double has more
-    than 767 significant digits. */
-struct DecimalDigits
+/** How many bytes a save of the tree, once it holds every parameter's value text, can grow by as
+    the parameters change later: the store rewrites only the value of the child it connects to a
+    parameter, the last one naming it, and writes no text longer than the longest it writes for
+    any value of that parameter. */
+int roomToGrow (const juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
 {
-    static constexpr size_t maxDigits = 800;
+    auto room = 0;
 
-    std::string significand;
-    long long exponent = 0;
-    bool truncated = false;
-
-    void add (char digit, bool afterPoint)
+    forEachParameter (store, [&] (const juce::RangedAudioParameter& parameter)
     {
-        if (significand.empty() && digit == '0')
-        {
-            if (afterPoint)
-                --exponent;
-            return;
-        }
+        juce::ValueTree connected;
 
-        if (significand.size() < maxDigits)
-        {
-            significand += digit;
-            if (afterPoint)
-                --exponent;
-            return;
-        }
+        for (const auto& child : state)
+            if (names (child, parameter.getParameterID()))
+                connected = child;
 
-        truncated = truncated || digit != '0';
-        if (! afterPoint)
-            ++exponent;
-    }
-};
+        const auto now = static_cast<int> (connected.getProperty (valueProperty).toString().getNumBytesAsUTF8());
+        room += std::max (0, SavedState::longestValueText (parameter) - now);
+    });
 
-bool isAsciiDigit (char c) { return c >= '0' && c <= '9'; }
-
-/** `word` in lower-case ASCII; compared without the host's locale, as JUCE compares it. */
-bool startsWithIgnoringCase (const char* text, const char* word)
-{
-    for (; *word != 0; ++text, ++word)
-        if (*text != *word && *text != *word - 'a' + 'A')
-            return false;
-    return true;
+    return room;
 }
 } // namespace
 
@@ -299,17 +283,21 @@ juce::ValueTree readParameterTree (const void* data, int sizeInBytes, juce::Audi
     // JUCE's reader and writer do not always agree with each other or with expat on a text that
     // expat accepts. The tree is applied only when its save passes the same checks and reads back
     // as exactly this tree: a session saved after this load then loads exactly as this one did.
-    // As the store rewrites no value text after the load, the limits hold for that save as well.
-    if (! savesAsItself (tree))
+    // The store rewrites no value text at the load, but may write a longer one for every later
+    // change of a value: the limits must hold for the save whatever values it comes to carry.
+    if (! savesAsItself (tree, roomToGrow (tree, store)))
         return {};
 
     return tree;
 }
 
-bool savesAsItself (const juce::ValueTree& tree)
+bool savesAsItself (const juce::ValueTree& tree, int roomToGrow)
 {
     juce::MemoryBlock save;
     writeBlock (tree, save);
+
+    if (save.getSize() + static_cast<size_t> (std::max (roomToGrow, 0)) > static_cast<size_t> (maxBlockBytes))
+        return false;
 
     const auto reread = readTree (save.getData(), static_cast<int> (save.getSize()), tree.getType());
     return reread.isValid() && isSameTree (tree, reread);
@@ -338,93 +326,6 @@ bool isSameTree (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-double readNumber (const juce::String& text)
-{
-    constexpr auto infinity = std::numeric_limits<double>::infinity();
-
-    // JUCE skips whitespace as it knows it, also beyond ASCII; everything after is ASCII.
-    const auto* p = text.getCharPointer().findEndOfWhitespace().getAddress();
-
-    const auto negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    // A word other than these two reads as no number at all.
-    if (*p == 'n' || *p == 'N')
-        return startsWithIgnoringCase (p, "nan") ? std::numeric_limits<double>::quiet_NaN() : 0.0;
-
-    if (*p == 'i' || *p == 'I')
-        return startsWithIgnoringCase (p, "inf") ? (negative ? -infinity : infinity) : 0.0;
-
-    DecimalDigits digits;
-    auto anyDigit = false;
-    auto afterPoint = false;
-
-    for (;; ++p)
-    {
-        if (isAsciiDigit (*p))
-        {
-            anyDigit = true;
-            digits.add (*p, afterPoint);
-        }
-        else if (*p == '.' && ! afterPoint)
-        {
-            afterPoint = true;
-        }
-        else
-        {
-            break;
-        }
-    }
-
-    if (! anyDigit)
-        return 0.0;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        const auto* q = p + 1;
-        const auto negativeExponent = *q == '-';
-        if (*q == '-' || *q == '+')
-            ++q;
-
-        // Any exponent past this one overflows or underflows whatever digits a text can hold.
-        constexpr long long exponentLimit = 1000000000000LL;
-        long long exponent = 0;
-
-        for (; isAsciiDigit (*q); ++q)
-            exponent = std::min (exponent * 10 + (*q - '0'), exponentLimit);
-
-        digits.exponent += negativeExponent ? -exponent : exponent;
-    }
-
-    if (digits.significand.empty())
-        return negative ? -0.0 : 0.0;
-
-    if (digits.truncated)
-    {
-        digits.significand += '1';
-        --digits.exponent;
-    }
-
-    // The number lies in [10^(magnitude - 1), 10^magnitude); doubles end near 1.8e308 and 4.9e-324.
-    const auto magnitude = digits.exponent + static_cast<long long> (digits.significand.size());
-
-    if (magnitude > 310)
-        return negative ? -infinity : infinity;
-
-    if (magnitude < -330)
-        return negative ? -0.0 : 0.0;
-
-    const auto number = digits.significand + "e" + std::to_string (digits.exponent);
-    auto value = 0.0;
-    const auto result = std::from_chars (number.data(), number.data() + number.size(), value);
-
-    if (result.ec == std::errc::result_out_of_range)
-        value = magnitude > 0 ? infinity : 0.0;
-
-    return negative ? -value : value;
-}
-
 float valueTakenFrom (const juce::RangedAudioParameter& parameter, double number)
 {
     // The store's default for a child without a value, before the parameter snaps it.
@@ -443,5 +344,54 @@ float valueTakenFrom (const juce::RangedAudioParameter& parameter, double number
 juce::String textOfValue (float value)
 {
     return juce::var (static_cast<double> (value)).toString();
+}
+
+juce::String textOfCurrentValue (juce::AudioProcessorValueTreeState& store, const juce::String& id)
+{
+    const auto* value = store.getRawParameterValue (id);
+    jassert (value != nullptr); // asked only for the store's own parameters
+    return value != nullptr ? textOfValue (value->load()) : juce::String();
+}
+
+int longestValueText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+
+    if (range.interval <= 0.0f)
+        return longestTextOfAnyFloat;
+
+    // Tens of thousands of texts for the finest ranges: each range is worked out once in a
+    // process, as every instance has the same parameters. Loads on several threads wait for one
+    // another's first count.
+    using Key = std::tuple<juce::String, float, float, float, float, bool>;
+    static std::mutex mutex;
+    static std::map<Key, int> known;
+
+    const std::scoped_lock lock (mutex);
+    const Key key { parameter.getParameterID(), range.start, range.end, range.interval, range.skew, range.symmetricSkew };
+
+    if (const auto found = known.find (key); found != known.end())
+        return found->second;
+
+    // A range with steps snaps any value it is given to start + interval × k, computed in single
+    // precision as the range computes it, or to an end of the range. The store then writes the
+    // plain value it reads back through the normalised one.
+    const auto steps = static_cast<int> (std::ceil ((range.end - range.start) / range.interval));
+    auto longest = 0;
+
+    const auto count = [&] (float snapped)
+    {
+        const auto written = parameter.convertFrom0to1 (parameter.convertTo0to1 (snapped));
+        longest = std::max (longest, static_cast<int> (textOfValue (written).getNumBytesAsUTF8()));
+    };
+
+    count (range.start);
+    count (range.end);
+
+    for (int k = 1; k <= steps; ++k)
+        count (juce::jlimit (range.start, range.end, range.start + range.interval * static_cast<float> (k)));
+
+    known.emplace (key, longest);
+    return longest;
 }
 } // namespace SavedState

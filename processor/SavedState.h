@@ -58,14 +58,16 @@ inline const juce::Identifier valueProperty { "value" };
     - every child that names a parameter gets, as its value text, exactly the text the store
       writes for the value the parameter takes from it (see valueTakenFrom): the default where it
       has no value, and a parameter the block lacks is appended with its current value, in the
-      store's order. The store then never rewrites a text after the load, whatever the instance
-      held before, so the tree applied is, byte for byte, what the next save writes;
-    - that save must pass the same checks and read back as exactly the same tree. */
+      store's order. The store then rewrites no text at the load, whatever the instance held
+      before, so the tree applied is, byte for byte, what the next save writes;
+    - that save must pass the same checks and read back as exactly the same tree, with room left
+      for every value text the store may later write longer (see longestValueText): whatever the
+      user then changes, every save the instance writes loads again. */
 [[nodiscard]] juce::ValueTree readParameterTree (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& store);
 
-/** True when the tree, written as a save, passes the checks of isAcceptableBlock and reads back as
-    exactly the same tree. */
-[[nodiscard]] bool savesAsItself (const juce::ValueTree& tree);
+/** True when the tree, written as a save and `roomToGrow` bytes longer, passes the checks of
+    isAcceptableBlock, and the save reads back as exactly the same tree. */
+[[nodiscard]] bool savesAsItself (const juce::ValueTree& tree, int roomToGrow = 0);
 
 /** Exactly the same tree: types, property names and texts in order, children in order. A binary
     property never counts as the same, as a save cannot carry one. */
@@ -74,14 +76,6 @@ inline const juce::Identifier valueProperty { "value" };
 /** Writes the tree as a save: JUCE's binary-XML form of its XML. */
 void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
-/** The number a value text stands for. Which characters make the number is decided as JUCE's
-    String::getDoubleValue decides it: leading whitespace skipped, an optional sign, "nan" or
-    "inf" in any letter case, otherwise digits with one optional point and an exponent that
-    counts only when it has digits; 0 where there is no number ("true", ""), and "25abc" is 25.
-    Their value is computed exactly, however many digits or however large an exponent they have
-    (JUCE's reader drops digits after the 18th and takes 0e400 for infinity). */
-[[nodiscard]] double readNumber (const juce::String& text);
-
 /** The plain value a parameter ends up holding when the store hands it `number`: not-a-number
     stands for no value, the parameter's default; anything beyond the range ends at the end it
     points to; the rest is snapped as the parameter and the store convert it. */
@@ -89,4 +83,13 @@ void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
 /** The text the parameter store writes for a plain value. */
 [[nodiscard]] juce::String textOfValue (float value);
+
+/** The text the parameter store writes for the value one of its parameters holds now. */
+[[nodiscard]] juce::String textOfCurrentValue (juce::AudioProcessorValueTreeState& store, const juce::String& id);
+
+/** No float is written longer than "-0.00001234567890123457": a sign, "0." and 20 decimals. */
+inline constexpr int longestTextOfAnyFloat = 23;
+
+/** The bytes of the longest text the store writes for any value the parameter can hold. */
+[[nodiscard]] int longestValueText (const juce::RangedAudioParameter& parameter);
 } // namespace SavedState

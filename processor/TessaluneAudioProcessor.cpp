@@ -27,12 +27,6 @@ std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const j
     return *value;
 }
 
-/** The text the store writes for what the parameter holds now. */
-juce::String currentValueText (juce::AudioProcessorValueTreeState& state, const juce::String& id)
-{
-    return SavedState::textOfValue (rawValue (state, id).load());
-}
-
 } // namespace
 
 //==============================================================================
@@ -71,7 +65,7 @@ TessaluneAudioProcessor::TessaluneAudioProcessor()
 
     for (const auto& id : listenedParameterIDs())
         apvts.state.getChildWithProperty (SavedState::idProperty, id)
-            .setProperty (SavedState::valueProperty, currentValueText (apvts, id), nullptr);
+            .setProperty (SavedState::valueProperty, SavedState::textOfCurrentValue (apvts, id), nullptr);
 }
 
 TessaluneAudioProcessor::~TessaluneAudioProcessor()
@@ -224,20 +218,9 @@ void TessaluneAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void TessaluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
-
-    // The store writes a value into a parameter's child only once that parameter has changed, so
-    // after restoring a block that lacked a value the child would be saved with its id alone, and
-    // reloading that save would silently reset the parameter. Every block carries every value.
-    for (const auto& id : listenedParameterIDs())
-    {
-        auto child = state.getChildWithProperty (SavedState::idProperty, id);
-
-        if (child.isValid() && ! child.hasProperty (SavedState::valueProperty))
-            child.setProperty (SavedState::valueProperty, currentValueText (apvts, id), nullptr);
-    }
-
-    SavedState::writeBlock (state, destData);
+    // Every child the store connects to a parameter holds its value: the constructor writes them
+    // all, and a load writes them all before the store sees the tree.
+    SavedState::writeBlock (apvts.copyState(), destData);
 }
 
 void TessaluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -137,16 +137,6 @@ juce::MemoryBlock lv2ProcessorBlock (const juce::MemoryBlock& hostSave)
     return { decoded.getData(), processorBlockLength (decoded) };
 }
 
-/** "sizes 460 and 460, first different byte 85", for blocks too long to print. */
-std::string difference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    size_t i = 0;
-    while (i < a.getSize() && i < b.getSize() && a[i] == b[i])
-        ++i;
-    return "sizes " + std::to_string (a.getSize()) + " and " + std::to_string (b.getSize()) + ", first different byte "
-           + std::to_string (i);
-}
-
 /** The ten parameters: the name a host shows, and the plug-in's own range of plain values. */
 struct PlainRange
 {
@@ -270,6 +260,68 @@ protected:
 
         for (const auto& [name, value] : hostValues (plugin))
             EXPECT_GT (std::abs (value - reference.at (name)), 0.1f) << "the other value of " << name << " did not arrive";
+    }
+
+    /** The host's save of `plugin` must hold exactly the processor block `block`, and the plug-in,
+        once it runs, must show the host `values`. */
+    void expectTheSame (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& save, const juce::MemoryBlock& block,
+                        const std::map<juce::String, float>& values, const std::string& which)
+    {
+        const auto saved = processorBlockOf (save);
+        EXPECT_TRUE (saved == block) << which << ": " << StateBlocks::difference (saved, block);
+
+        settle (plugin);
+        const auto theirs = hostValues (plugin);
+        for (const auto& name : parameterNames)
+            EXPECT_NEAR (theirs.at (name), values.at (name), 1.0e-6f) << which << ": " << name;
+    }
+
+    /** Saves the plug-in through the host and reopens that save as a host reopens a project: in a
+        new instance that has saved, and in one holding other values. Both must save the same
+        processor block and show the same values. Returns that block. */
+    juce::MemoryBlock expectItsSaveLoadsBack (juce::AudioPluginInstance& edited, const std::string& what)
+    {
+        const auto save = hostSave (edited);
+        const auto block = processorBlockOf (save);
+        const auto values = hostValues (edited);
+        EXPECT_GT (block.getSize(), 0u) << what;
+
+        auto reopened = instantiate();
+        hostSave (*reopened);
+        expectTheSame (*reopened, restoreAndSave (*reopened, save), block, values, what + ", reopened in a new instance");
+
+        auto elsewhere = instantiate();
+        holdOtherValues (*elsewhere, values);
+        hostSave (*elsewhere);
+        expectTheSame (*elsewhere, restoreAndSave (*elsewhere, save), block, values,
+                       what + ", reopened in an instance holding other values");
+        return block;
+    }
+
+    /** Changes every value through the host as a user may after a load, saving and reopening each
+        time: first to the value whose text is longest, then twice to random values. Returns the
+        processor block saved with the longest texts. */
+    juce::MemoryBlock expectEveryChangeToLoadBack (juce::AudioPluginInstance& plugin, juce::Random& random, const std::string& what)
+    {
+        for (const auto& [id, longest] : StateBlocks::longestTexts())
+            parameterNamed (plugin, plainRanges().at (id).name)->setValueNotifyingHost (hostValueOf (id, longest.value));
+        settle (plugin);
+        const auto atLongest = expectItsSaveLoadsBack (plugin, what + ", every value at its longest text");
+
+        for (int round = 0; round < 2; ++round)
+        {
+            // Values the plug-in holds as they are: a VST3 host goes on showing the value it set,
+            // where a new instance shows the one the plug-in snapped it to.
+            for (const auto& [id, parameter] : plainRanges())
+            {
+                const auto plain = parameter.range.snapToLegalValue (parameter.range.convertFrom0to1 (random.nextFloat()));
+                parameterNamed (plugin, parameter.name)->setValueNotifyingHost (hostValueOf (id, plain));
+            }
+            settle (plugin);
+            expectItsSaveLoadsBack (plugin, what + ", random values, round " + std::to_string (round));
+        }
+
+        return atLongest;
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
@@ -476,33 +528,72 @@ TEST_P (HostedPlugin, EveryAcceptedBlockLoadsTheSameFromAnyInstance)
         for (const auto& [id, plain] : c.expected)
             EXPECT_NEAR (values.at (plainRanges().at (id).name), hostValueOf (id, plain), 1.0e-6f) << id;
 
-        const auto expectTheSame = [&] (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& save, const char* which)
-        {
-            const auto saved = processorBlockOf (save);
-            EXPECT_TRUE (saved == block) << which << ": " << difference (saved, block);
-
-            settle (plugin);
-            const auto theirs = hostValues (plugin);
-            for (const auto& name : parameterNames)
-                EXPECT_NEAR (theirs.at (name), values.at (name), 1.0e-6f) << which << ": " << name;
-        };
-
         auto holding = instantiate();
         ASSERT_NE (holding, nullptr);
         restoreAndSave (*holding, hostState);
-        expectTheSame (*holding, restoreAndSave (*holding, hostState), "an instance holding the block's values");
+        expectTheSame (*holding, restoreAndSave (*holding, hostState), block, values, "an instance holding the block's values");
 
         auto other = instantiate();
         ASSERT_NE (other, nullptr);
         holdOtherValues (*other, values);
         hostSave (*other);
-        expectTheSame (*other, restoreAndSave (*other, hostState), "an instance holding other values");
+        expectTheSame (*other, restoreAndSave (*other, hostState), block, values, "an instance holding other values");
 
         auto reloaded = instantiate();
         ASSERT_NE (reloaded, nullptr);
         holdOtherValues (*reloaded, values);
         hostSave (*reloaded);
-        expectTheSame (*reloaded, restoreAndSave (*reloaded, firstSave), "the save restored into an instance holding other values");
+        expectTheSame (*reloaded, restoreAndSave (*reloaded, firstSave), block, values,
+                       "the save restored into an instance holding other values");
+    }
+}
+
+TEST_P (HostedPlugin, ABlockAtTheLimitStillLoadsAfterTheUserChangesEveryValue)
+{
+    // Blocks whose saves reach the limit on size once the user gives every value its longest text,
+    // given to the built plug-in as this host's own state, then every value changed through the
+    // host: each save loads again, to the same values and processor block, in a new instance and
+    // in one holding other values.
+    juce::Random random (31);
+    size_t largestBlock = 0;
+
+    for (const auto& c : StateBlocks::blocksWithTheMostRoomToGrow (SavedState::maxBlockBytes))
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = instantiate();
+        ASSERT_NE (plugin, nullptr);
+        const auto hostState = withProcessorBlock (hostSave (*plugin), StateBlocks::fromText (c.text));
+        ASSERT_GT (hostState.getSize(), 0u);
+
+        const auto loaded = processorBlockOf (restoreAndSave (*plugin, hostState));
+        settle (*plugin);
+        const auto values = hostValues (*plugin);
+        for (const auto& [id, plain] : c.expected)
+            ASSERT_NEAR (values.at (plainRanges().at (id).name), hostValueOf (id, plain), 1.0e-6f) << id << ": the block was not applied";
+
+        const auto atLongest = expectEveryChangeToLoadBack (*plugin, random, c.what);
+        EXPECT_EQ (atLongest.getSize(), 9 + StateBlocks::atLongestTexts (StateBlocks::textOf (loaded).toStdString()).size());
+        largestBlock = std::max (largestBlock, atLongest.getSize());
+    }
+
+    EXPECT_EQ (largestBlock, static_cast<size_t> (SavedState::maxBlockBytes));
+
+    // Blocks that fill the limit with the values they load: refused whole, or else every change
+    // after the load must still give a save that loads.
+    for (const auto& text : StateBlocks::blocksThatFillTheLimit (SavedState::maxBlockBytes))
+    {
+        const auto what = "a block of " + std::to_string (text.size() + 9) + " bytes, no room for longer texts";
+        SCOPED_TRACE (what);
+        auto plugin = instantiate();
+        ASSERT_NE (plugin, nullptr);
+        const auto valuesBefore = hostValues (*plugin);
+        const auto before = hostSave (*plugin);
+        const auto after = restoreAndSave (*plugin, withProcessorBlock (before, StateBlocks::fromText (text)));
+
+        if (processorBlockOf (after) == processorBlockOf (before))
+            expectTheSame (*plugin, after, processorBlockOf (before), valuesBefore, "refused");
+        else
+            expectEveryChangeToLoadBack (*plugin, random, what);
     }
 }
 

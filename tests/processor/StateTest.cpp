@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <regex>
 
+#include "processor/NumberReader.h"
 #include "processor/Parameters.h"
 #include "processor/SavedState.h"
 #include "processor/TessaluneAudioProcessor.h"
@@ -32,10 +31,7 @@ juce::MemoryBlock blockWithText (const juce::String& text)
     return StateBlocks::fromText (text);
 }
 
-juce::String textOf (const juce::MemoryBlock& block)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
-}
+using StateBlocks::textOf;
 
 std::map<juce::String, float> allValues (TessaluneAudioProcessor& processor)
 {
@@ -148,6 +144,33 @@ std::map<juce::String, float> expectTheSameFromAnyInstance (const juce::MemoryBl
     matches (reloaded, "the save restored into an instance holding other values");
 
     return values;
+}
+
+/** Saves the instance as it stands and restores the save as a host reopens a project: into a new
+    instance that has saved, and into one holding other values. Both must take the same ten values
+    and save the same bytes again. */
+void expectItsSaveLoadsBack (TessaluneAudioProcessor& edited, const std::string& what)
+{
+    const auto block = save (edited);
+    const auto values = allValues (edited);
+
+    TessaluneAudioProcessor fresh;
+    save (fresh);
+    restore (fresh, block);
+
+    TessaluneAudioProcessor other;
+    setOtherValues (other, edited);
+    save (other);
+    restore (other, block);
+
+    const std::pair<TessaluneAudioProcessor*, const char*> instances[] = { { &fresh, "a new instance" },
+                                                                            { &other, "an instance holding other values" } };
+    for (const auto& [processor, which] : instances)
+    {
+        EXPECT_EQ (allValues (*processor), values) << what << ", " << which;
+        const auto again = save (*processor);
+        EXPECT_TRUE (again == block) << what << ", " << which << ": " << StateBlocks::difference (again, block);
+    }
 }
 
 /** Restores the block and expects mix 25 from it, and an exact round trip of its save. */
@@ -476,75 +499,12 @@ TEST (State, NumbersReadAsTheySay)
     }
 }
 
-TEST (State, TheNumberReaderTakesTheCharactersJucesReaderTakes)
-{
-    // Short texts of the characters that matter, where JUCE's reader is exact (few digits, an
-    // exponent of at most two digits): both must read the same number from the same characters.
-    const char alphabet[] = " \t+-..0123456789eEnNaAiIfFx";
-    const std::regex longExponent ("[eE][+-]?[0-9]{3}");
-    juce::Random random (19);
-
-    for (int i = 0; i < 50000; ++i)
-    {
-        std::string text;
-        const auto length = random.nextInt (9);
-        for (int j = 0; j < length; ++j)
-            text += alphabet[random.nextInt (static_cast<int> (sizeof (alphabet) - 1))];
-
-        if (std::regex_search (text, longExponent))
-            continue;
-
-        const auto juceReads = juce::String (text).getDoubleValue();
-        const auto readsExactly = SavedState::readNumber (text);
-
-        if (std::isnan (juceReads))
-            EXPECT_TRUE (std::isnan (readsExactly)) << "\"" << text << "\"";
-        else
-            EXPECT_EQ (readsExactly, juceReads) << "\"" << text << "\"";
-    }
-}
-
-TEST (State, TheNumberReaderRoundsAsEveryDigitSays)
-{
-    // 1 + 2^-53 lies exactly halfway between two doubles: written out, then followed far beyond any
-    // digit a reader keeps by a last 1 that tips it upwards, or 9s that keep it just below.
-    const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
-    const auto above = std::nextafter (1.0, 2.0);
-    EXPECT_EQ (SavedState::readNumber (halfway), 1.0); // a tie goes to the even neighbour
-    EXPECT_EQ (SavedState::readNumber (halfway + std::string (2000, '0') + "1"), above);
-    EXPECT_EQ (SavedState::readNumber ("1.000000000000000111022302462515654042363166809082031249" + std::string (2000, '9')), 1.0);
-
-    // Long numbers of every shape against the C library's reader, which rounds correctly.
-    const auto cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
-    juce::Random random (23);
-
-    for (int i = 0; i < 2000; ++i)
-    {
-        const auto digits = [&random] (int count)
-        {
-            std::string text;
-            for (int j = 0; j < count; ++j)
-                text += static_cast<char> ('0' + random.nextInt (10));
-            return text;
-        };
-
-        auto text = digits (random.nextInt (1200)) + "." + digits (random.nextInt (1200));
-        if (text == ".")
-            text = "0";
-        if (random.nextBool())
-            text += "e" + std::to_string (random.nextInt (1400) - 700);
-
-        EXPECT_EQ (SavedState::readNumber (text), strtod_l (text.c_str(), nullptr, cLocale)) << text.substr (0, 80);
-    }
-
-    freelocale (cLocale);
-}
-
 TEST (State, EveryValueAParameterHoldsIsSavedAsATextThatGivesItBack)
 {
     // Every value a parameter can hold, written as the store writes it, reads back as that value,
     // both by JUCE's reader and by ours, and the parameter takes it unchanged: so a save Tessalune
-    // writes loads to the same values and writes the same bytes again.
+    // writes loads to the same values and writes the same bytes again. None is written longer than
+    // a load leaves room for.
     TessaluneAudioProcessor processor;
 
     for (auto* parameter : processor.getParameters())
@@ -554,6 +514,7 @@ TEST (State, EveryValueAParameterHoldsIsSavedAsATextThatGivesItBack)
         const auto& range = ranged->getNormalisableRange();
         const auto step = range.interval > 0.0f ? range.interval : 1.0f;
         const auto steps = juce::roundToInt ((range.end - range.start) / step);
+        juce::String longest;
 
         for (int k = 0; k <= steps; ++k)
         {
@@ -561,9 +522,12 @@ TEST (State, EveryValueAParameterHoldsIsSavedAsATextThatGivesItBack)
             const auto text = SavedState::textOfValue (value);
             const auto what = ranged->getParameterID() + " " + text;
 
+            if (text.length() > longest.length())
+                longest = text;
+
             ASSERT_EQ (static_cast<float> (text.getDoubleValue()), value) << what;
-            ASSERT_EQ (static_cast<float> (SavedState::readNumber (text)), value) << what;
-            ASSERT_EQ (SavedState::valueTakenFrom (*ranged, SavedState::readNumber (text)), value) << what;
+            ASSERT_EQ (static_cast<float> (NumberReader::read (text)), value) << what;
+            ASSERT_EQ (SavedState::valueTakenFrom (*ranged, NumberReader::read (text)), value) << what;
 
             // The store itself, for a sample of them.
             if (k % 97 == 0 || k == steps)
@@ -575,7 +539,38 @@ TEST (State, EveryValueAParameterHoldsIsSavedAsATextThatGivesItBack)
                 EXPECT_EQ (xml->getChildByAttribute ("id", ranged->getParameterID())->getStringAttribute ("value"), text) << what;
             }
         }
+
+        // What a load leaves room for: no value is written longer, and one is written that long.
+        // The value the tests take for the longest text has it, through the store as well.
+        const auto& id = ranged->getParameterID();
+        EXPECT_EQ (SavedState::longestValueText (*ranged), longest.getNumBytesAsUTF8()) << id;
+
+        const auto& table = StateBlocks::longestTexts().at (id.toStdString());
+        EXPECT_EQ (table.text.size(), longest.getNumBytesAsUTF8()) << id;
+        setParameter (processor, id, table.value);
+        const auto xml = juce::parseXML (textOf (save (processor)));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getChildByAttribute ("id", id)->getStringAttribute ("value"), juce::String (table.text)) << id;
     }
+}
+
+TEST (State, ARangeWithoutStepsLeavesRoomForTheLongestTextOfAnyFloat)
+{
+    const juce::AudioParameterFloat continuous { juce::ParameterID { "continuous", 1 }, "Continuous",
+                                                 juce::NormalisableRange<float> (-1.0e6f, 1.0e6f), 0.0f };
+    EXPECT_EQ (SavedState::longestValueText (continuous), SavedState::longestTextOfAnyFloat);
+
+    // Floats of every exponent and sign: none is written longer, and some are written that long.
+    int longest = 0;
+    for (juce::uint64 bits = 0; bits <= 0xffffffffu; bits += 16411)
+    {
+        const auto pattern = static_cast<juce::uint32> (bits);
+        float value;
+        std::memcpy (&value, &pattern, sizeof (value));
+        if (std::isfinite (value))
+            longest = std::max (longest, static_cast<int> (SavedState::textOfValue (value).getNumBytesAsUTF8()));
+    }
+    EXPECT_EQ (longest, SavedState::longestTextOfAnyFloat);
 }
 
 TEST (State, DamagedBlocksAreRefusedAndChangeNothing)
@@ -699,6 +694,7 @@ TEST (State, BlocksBeyondALimitAreRefused)
     };
 
     const auto mostText = mostTextBytes (SavedState::maxBlockBytes);
+    const auto allButInputAtLongest = withValue (atLongestTexts (tenParameters()), "input", "-6.0");
 
     struct Case
     {
@@ -715,8 +711,17 @@ TEST (State, BlocksBeyondALimitAreRefused)
 
         // Each limit, just passed.
         { "a byte more than a block may have", documentOfSize (mostText + 1, mixAt25) },
-        { "a block that passes the size by a byte once its values are written as the store writes them",
-          documentOfSize (mostText - shortTextsGrowth + 1, tenParametersWrittenShort()) },
+        // Its save would pass the size as soon as the user gave every value its longest text.
+        { "values as the store writes them, a byte short of room for their longest texts",
+          documentOfSize (mostText - growthToLongestTexts (tenParameters()) + 1, tenParameters()) },
+        { "values written short, a byte short of room for their longest texts",
+          documentOfSize (mostText - growthToLongestTexts (tenParametersWrittenShort()) + 1, tenParametersWrittenShort()) },
+        { "values at their longest texts but one, a byte short of room for it",
+          documentOfSize (mostText - growthToLongestTexts (allButInputAtLongest) + 1, allButInputAtLongest) },
+        { "values as the store writes them, the save exactly at the limit", documentOfSize (mostText, tenParameters()) },
+        // The store rewrites only the last child naming a parameter, which here has the short text.
+        { "a parameter named twice, the later text short, a byte short of room for its longest",
+          documentOfSize (mostText - growthToLongestTexts (mixAt25) + 1, atLongestTexts (tenParameters()) + mixAt25) },
         { "an element more than a block may have",
           document ("", tenParameters() + repeat ("<x/>", SavedState::maxElements - 11 + 1)) },
         // Its save would carry the nine parameters it lacks as well.
@@ -750,6 +755,78 @@ TEST (State, EveryAcceptedBlockRoundTripsFromAnyInstance)
     }
 }
 
+namespace
+{
+/** Every value changed as a user may change it after the load, each time saved and reopened (see
+    expectItsSaveLoadsBack): first to the value whose text is longest, so that the save grows by
+    exactly what the texts do, then three times to random values. Returns the size of the save
+    with the longest texts. */
+size_t expectEveryChangeToLoadBack (TessaluneAudioProcessor& processor, juce::Random& random, const std::string& what)
+{
+    const auto loaded = textOf (save (processor)).toStdString();
+    for (const auto& [id, longest] : StateBlocks::longestTexts())
+        setParameter (processor, id, longest.value);
+
+    const auto atLongest = save (processor).getSize();
+    EXPECT_EQ (atLongest, 9 + StateBlocks::atLongestTexts (loaded).size()) << what;
+    expectItsSaveLoadsBack (processor, what + ", every value at its longest text");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+        expectItsSaveLoadsBack (processor, what + ", random values, round " + std::to_string (round));
+    }
+
+    return atLongest;
+}
+} // namespace
+
+TEST (State, EveryAcceptedBlockStillLoadsAfterTheUserChangesAnyValue)
+{
+    // The store writes a changed value's text anew, longer than the loaded one where the new value
+    // has more digits: every block a load accepts must leave room for that. Blocks whose saves
+    // reach the limit once every value has its longest text, and every block of the round trips
+    // above, are accepted, and every save after any change loads to the same values and bytes.
+    auto cases = StateBlocks::blocksWithTheMostRoomToGrow (SavedState::maxBlockBytes);
+    for (auto& c : StateBlocks::roundTripCases (SavedState::maxBlockBytes, SavedState::maxElements, SavedState::maxAttributesPerElement,
+                                                SavedState::maxNameBytes, SavedState::maxNestingDepth))
+        cases.push_back (std::move (c));
+
+    juce::Random random (29);
+    size_t largestSave = 0;
+
+    for (const auto& c : cases)
+    {
+        TessaluneAudioProcessor processor;
+        save (processor);
+        restore (processor, StateBlocks::fromText (c.text));
+        for (const auto& [id, expected] : c.expected)
+            ASSERT_EQ (rawParameter (processor, id), expected) << c.what << ": the block was not applied";
+
+        largestSave = std::max (largestSave, expectEveryChangeToLoadBack (processor, random, c.what));
+    }
+
+    // The longest texts fill a save to the last byte the limit allows.
+    EXPECT_EQ (largestSave, static_cast<size_t> (SavedState::maxBlockBytes));
+
+    // Blocks that already fill the limit with the values they load: refused whole, or else every
+    // change after the load must still give a save that loads.
+    for (const auto& text : StateBlocks::blocksThatFillTheLimit (SavedState::maxBlockBytes))
+    {
+        const auto what = "a block of " + std::to_string (text.size() + 9) + " bytes, no room for longer texts";
+        TessaluneAudioProcessor processor;
+        const auto before = allValues (processor);
+        const auto saveBefore = save (processor);
+        restore (processor, StateBlocks::fromText (text));
+
+        if (save (processor) == saveBefore)
+            EXPECT_EQ (allValues (processor), before) << what;
+        else
+            expectEveryChangeToLoadBack (processor, random, what);
+    }
+}
+
 TEST (State, ATreeSavesAsItselfOnlyWhenItsSaveLoadsBackUnchanged)
 {
     const auto tree = [] (const juce::String& note)
@@ -776,6 +853,11 @@ TEST (State, ATreeSavesAsItselfOnlyWhenItsSaveLoadsBackUnchanged)
     const auto spare = static_cast<size_t> (SavedState::maxBlockBytes) - block.getSize();
     EXPECT_TRUE (SavedState::savesAsItself (tree ("plain" + juce::String::repeatedString ("x", static_cast<int> (spare)))));
     EXPECT_FALSE (SavedState::savesAsItself (tree ("plain" + juce::String::repeatedString ("x", static_cast<int> (spare) + 1))));
+
+    // Room asked for counts as bytes of the save.
+    const auto filled = tree ("plain" + juce::String::repeatedString ("x", static_cast<int> (spare) - 100));
+    EXPECT_TRUE (SavedState::savesAsItself (filled, 100));
+    EXPECT_FALSE (SavedState::savesAsItself (filled, 101));
 }
 
 TEST (State, TreesThatDifferInAnyWayAreNotTheSame)

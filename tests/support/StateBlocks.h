@@ -24,6 +24,22 @@ inline juce::MemoryBlock fromText (const std::string& text)
 
 inline juce::MemoryBlock fromText (const juce::String& text) { return fromText (text.toStdString()); }
 
+/** The text of a block made as fromText makes one. */
+inline juce::String textOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
+}
+
+/** "sizes 460 and 460, first different byte 85", for blocks too long to print. */
+inline std::string difference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    size_t i = 0;
+    while (i < a.getSize() && i < b.getSize() && a[i] == b[i])
+        ++i;
+    return "sizes " + std::to_string (a.getSize()) + " and " + std::to_string (b.getSize()) + ", first different byte "
+           + std::to_string (i);
+}
+
 /** A distinct XML name for every index, of exactly `length` bytes (at least 8): a letter, the
     index in hex, padded with '_'. Each prefix gives names of its own, so that a benchmark can
     make names that are new to JUCE's string pool. */
@@ -76,9 +92,6 @@ inline std::string tenParametersWrittenShort()
            "<PARAM id=\"vol\" value=\"12.341\"/>";
 }
 
-/** How many bytes tenParametersWrittenShort grows by when the store writes its values. */
-inline constexpr size_t shortTextsGrowth = 16 + 11 + 2;
-
 /** Where the value text of one parameter in `parameters` begins (first) and ends (second). */
 inline std::pair<size_t, size_t> valueText (const std::string& parameters, const std::string& id)
 {
@@ -102,6 +115,46 @@ inline std::string withAttributes (std::string parameters, const std::string& id
     parameters.insert (valueText (parameters, id).second + 1, extra);
     return parameters;
 }
+
+/** A value of a parameter whose text, as the store writes it, is the longest it writes for any
+    value of that parameter, and that text. */
+struct LongestText
+{
+    float value;
+    std::string text;
+};
+
+/** Every parameter's value with the longest text, by id. The finest steps give the longest texts:
+    a hundredth just below 0.01, or just below -0.09 where the grid from -12 meets it. */
+inline const std::map<std::string, LongestText>& longestTexts()
+{
+    static const std::map<std::string, LongestText> texts {
+        { "angle", { 100.0f, "100.0" } },
+        { "speedBpm", { 10.0f, "10.0" } },
+        { "speedFree", { 10000.0f, "10000.0" } },
+        { "speedSync", { 0.0f, "0.0" } },
+        { "vol", { 0.01f, "0.009999999776482582" } },
+        { "pitch", { 0.01f, "0.009999999776482582" } },
+        { "verb", { 0.01f, "0.009999999776482582" } },
+        { "input", { -0.09f, "-0.09000015258789062" } },
+        { "mix", { 0.01f, "0.009999999776482582" } },
+        { "output", { -0.09f, "-0.09000015258789062" } },
+    };
+    return texts;
+}
+
+/** `text` with the first value of each parameter it names at the longest text of that parameter. */
+inline std::string atLongestTexts (std::string text)
+{
+    for (const auto& [id, longest] : longestTexts())
+        if (text.find ("id=\"" + id + "\" value=\"") != std::string::npos)
+            text = withValue (text, id, longest.text);
+    return text;
+}
+
+/** How many bytes `text`, whose value texts are no longer than the longest ones, grows by once
+    every value is at its longest text: how much a save of it can grow as the user changes values. */
+inline size_t growthToLongestTexts (const std::string& text) { return atLongestTexts (text).size() - text.size(); }
 
 inline std::string document (const std::string& rootAttributes, const std::string& children)
 {
@@ -183,9 +236,9 @@ inline std::vector<RoundTripCase> roundTripCases (int maxBlockBytes, int maxElem
     const auto ten = tenParameters();
     const auto inTen = [&ten] (const std::string& id, const std::string& value) { return document ("", withValue (ten, id, value)); };
 
-    // The most text a block may carry once the store has written its values, with all three of
-    // tenParametersWrittenShort's values written short.
-    const auto mostShortText = mostTextBytes (maxBlockBytes) - shortTextsGrowth;
+    // The most text a block may carry, as it must leave room for every value's longest text, with
+    // three values written shorter than the store writes them at the load.
+    const auto mostShortText = mostTextBytes (maxBlockBytes) - growthToLongestTexts (tenParametersWrittenShort());
 
     return {
         // A value written as the store writes it only after the load; the block is in the limits
@@ -212,7 +265,7 @@ inline std::vector<RoundTripCase> roundTripCases (int maxBlockBytes, int maxElem
         { "mix 0. with 40,000 zeros then 25e40002", inTen ("mix", "0." + std::string (40000, '0') + "25e40002"), { { "mix", 25.0f } } },
 
         // Every limit, reached by a block whose values the store writes longer.
-        { "the most text once the values are written", documentOfSize (mostShortText, tenParametersWrittenShort()),
+        { "the most text, with room for every value's longest text", documentOfSize (mostShortText, tenParametersWrittenShort()),
           { { "mix", 0.01f }, { "vol", 12.34f }, { "input", -6.0f } } },
         { "the most elements", document ("", tenParametersWrittenShort() + repeat ("<x/>", maxElements - 11)), { { "mix", 0.01f } } },
         { "the most attributes on a parameter child",
@@ -228,5 +281,39 @@ inline std::vector<RoundTripCase> roundTripCases (int maxBlockBytes, int maxElem
                          tenParametersWrittenShort()),
           { { "vol", 12.34f } } },
     };
+}
+/** Blocks whose saves reach the limit on size once the user has changed every value to the one
+    with the longest text, or fall a few bytes short of it: with values written as the store writes
+    them, already at their longest texts, and written shorter than the store writes them at the
+    load. Each must be accepted, and after any change of any value save a block that loads to the
+    same values and bytes. */
+inline std::vector<RoundTripCase> blocksWithTheMostRoomToGrow (int maxBlockBytes)
+{
+    const auto atMost = [maxBlockBytes] (int spare, const std::string& parameters)
+    {
+        return documentOfSize (mostTextBytes (maxBlockBytes) - static_cast<size_t> (spare) - growthToLongestTexts (parameters), parameters);
+    };
+
+    const std::map<std::string, float> asWritten { { "mix", 25.0f }, { "input", -6.0f } };
+    const std::map<std::string, float> atLongest { { "mix", 0.01f }, { "input", -0.09000015258789062f } };
+    const std::map<std::string, float> writtenShort { { "mix", 0.01f }, { "vol", 12.34f } };
+
+    return {
+        { "values as the store writes them, room for their longest texts to the byte", atMost (0, tenParameters()), asWritten },
+        { "values as the store writes them, room for their longest texts and 3 bytes", atMost (3, tenParameters()), asWritten },
+        { "values at their longest texts, the save at the limit", atMost (0, atLongestTexts (tenParameters())), atLongest },
+        { "values at their longest texts, the save 3 bytes short of the limit", atMost (3, atLongestTexts (tenParameters())), atLongest },
+        { "values written short, room for their longest texts to the byte", atMost (0, tenParametersWrittenShort()), writtenShort },
+    };
+}
+/** Blocks whose saves, with the values they load, fill the limit on size or come a few bytes
+    short of it, leaving no room for the longer texts the store writes as the user changes values.
+    Whatever a load does with them, a save after any change must load again: each must be refused
+    whole, or, once applied, survive every change. */
+inline std::vector<std::string> blocksThatFillTheLimit (int maxBlockBytes)
+{
+    const auto mostText = mostTextBytes (maxBlockBytes);
+    return { documentOfSize (mostText, tenParameters()), documentOfSize (mostText - 3, tenParameters()),
+             documentOfSize (mostText - 50, tenParameters()) };
 }
 } // namespace StateBlocks
