@@ -26,6 +26,8 @@
 
 #include "processor/SoftClip.h"
 #include "processor/SweepEngine.h"
+#include "tests/support/HostStates.h"
+#include "tests/support/StateBlocks.h"
 
 namespace
 {
@@ -372,7 +374,140 @@ void expectAllTen (const Announcements& announced, float ParameterValues::*which
             EXPECT_FLOAT_EQ (it->second, p.*which) << p.id;
     }
 }
+
+/** patch:Set messages for the given plain values, by parameter id, as a host's controls send them. */
+Lv2Instance::MessageWriter patchSet (UridMap& urids, std::map<std::string, float> values)
+{
+    return [&urids, values] (LV2_Atom_Forge& forge)
+    {
+        for (const auto& [id, value] : values)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, urids.map (propertyUri (id.c_str()).c_str()));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+    };
+}
+
+/** The instance's state as a host writes it into its session: lilv's Turtle. */
+std::string saveState (Lv2Host& host, Lv2Instance& instance)
+{
+    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (
+        lilv_state_new_from_instance (host.plugin, instance.get(), &host.urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, 0, host.features),
+        &lilv_state_free);
+    if (state == nullptr)
+        return {};
+    const std::unique_ptr<char, decltype (&lilv_free)> text (
+        lilv_state_to_string (host.world, &host.urids.mapFeature, &host.urids.unmapFeature, state.get(), "urn:tessalune:test:session", nullptr),
+        &lilv_free);
+    return text != nullptr ? std::string (text.get()) : std::string();
+}
+
+/** Restores a state that saveState wrote, as a host loads its session. */
+void restoreState (Lv2Host& host, Lv2Instance& instance, const std::string& text)
+{
+    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (
+        lilv_state_new_from_string (host.world, &host.urids.mapFeature, text.c_str()), &lilv_state_free);
+    ASSERT_NE (state, nullptr);
+    lilv_state_restore (state.get(), instance.get(), nullptr, nullptr, 0, host.features);
+}
+
+/** The processor's block in a state that saveState wrote. */
+juce::MemoryBlock processorBlockIn (const std::string& text) { return HostStates::lv2ProcessorBlock ({ text.data(), text.size() }); }
 } // namespace
+
+TEST_F (Lv2Hosted, ABlockAtTheLimitStillLoadsAfterTheHostChangesEveryValue)
+{
+    // A session holding a block near the plug-in's limit on size (64 KiB) is loaded, every value
+    // changed through the host's controls to the one whose text is longest, saved, and loaded again
+    // as a host reopens the session: the plug-in must hold the changed values and save the same
+    // block again.
+    constexpr int maxBlockBytes = 64 * 1024;
+    auto audio = noise (blockSize, 2);
+
+    std::map<std::string, float> longestTexts;
+    for (const auto& [id, longest] : StateBlocks::longestTexts())
+        longestTexts[id] = longest.value;
+
+    /** A new instance, run once, then the session with `text` as the processor's block loaded. */
+    const auto load = [&] (Lv2Instance& instance, const std::string& text)
+    {
+        instance.run (audio);
+        const auto session = saveState (host, instance);
+        const auto crafted = HostStates::lv2WithProcessorBlock ({ session.data(), session.size() }, StateBlocks::fromText (text));
+        ASSERT_GT (crafted.getSize(), 0u);
+        restoreState (host, instance, crafted.toString().toStdString());
+    };
+
+    const auto expectEveryChangeToLoadBack = [&] (Lv2Instance& edited) -> size_t
+    {
+        const auto loaded = processorBlockIn (saveState (host, edited));
+        edited.run (audio, patchSet (host.urids, longestTexts));
+        edited.run (audio);
+        const auto save = saveState (host, edited);
+        const auto block = processorBlockIn (save);
+        EXPECT_EQ (block.getSize(), 9 + StateBlocks::atLongestTexts (StateBlocks::textOf (loaded).toStdString()).size());
+
+        Lv2Instance reopened (host);
+        if (! reopened.isValid())
+        {
+            ADD_FAILURE() << "no instance to reopen the session in";
+            return 0;
+        }
+        reopened.run (audio);
+        restoreState (host, reopened, save);
+        const auto announced = reopened.run (audio);
+        for (const auto& [id, value] : longestTexts)
+        {
+            const auto it = announced.find (propertyUri (id.c_str()));
+            EXPECT_TRUE (it != announced.end() && std::abs (it->second - value) < 1.0e-4f) << id << " did not come back";
+        }
+
+        const auto again = processorBlockIn (saveState (host, reopened));
+        EXPECT_TRUE (again == block) << StateBlocks::difference (again, block);
+        return block.getSize();
+    };
+
+    // Blocks whose saves reach the limit once every value has its longest text.
+    size_t largestBlock = 0;
+    for (const auto& c : StateBlocks::blocksWithTheMostRoomToGrow (maxBlockBytes))
+    {
+        SCOPED_TRACE (c.what);
+        Lv2Instance edited (host);
+        ASSERT_TRUE (edited.isValid());
+        load (edited, c.text);
+        const auto restored = edited.run (audio);
+        for (const auto& [id, value] : c.expected)
+        {
+            const auto it = restored.find (propertyUri (id.c_str()));
+            EXPECT_TRUE (it != restored.end() && std::abs (it->second - value) < 1.0e-4f) << id << ": the block was not applied";
+        }
+
+        largestBlock = std::max (largestBlock, expectEveryChangeToLoadBack (edited));
+    }
+    EXPECT_EQ (largestBlock, static_cast<size_t> (maxBlockBytes));
+
+    // Blocks that fill the limit with the values they load: refused whole, or else the change
+    // must still give a save that loads.
+    for (const auto& text : StateBlocks::blocksThatFillTheLimit (maxBlockBytes))
+    {
+        SCOPED_TRACE ("a block of " + std::to_string (text.size() + 9) + " bytes, no room for longer texts");
+        Lv2Instance edited (host);
+        ASSERT_TRUE (edited.isValid());
+        const auto before = processorBlockIn (saveState (host, edited));
+        load (edited, text);
+        edited.run (audio);
+
+        if (processorBlockIn (saveState (host, edited)) != before)
+            expectEveryChangeToLoadBack (edited);
+    }
+}
 
 TEST_F (Lv2Hosted, HostLearnsEveryValueAfterInstantiationAndAfterRestore)
 {
@@ -385,43 +520,22 @@ TEST_F (Lv2Hosted, HostLearnsEveryValueAfterInstantiationAndAfterRestore)
     EXPECT_TRUE (saved.run (audio).empty()) << "announced again without a reason";
 
     // The host sets values and saves the session.
-    saved.run (audio, [this] (LV2_Atom_Forge& forge)
-    {
-        for (const auto& p : parameters)
-        {
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_frame_time (&forge, 0);
-            lv2_atom_forge_object (&forge, &object, 0, host.urids.map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, host.urids.map (propertyUri (p.id).c_str()));
-            lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, p.restored);
-            lv2_atom_forge_pop (&forge, &object);
-        }
-    });
+    std::map<std::string, float> values;
+    for (const auto& p : parameters)
+        values[p.id] = p.restored;
+    saved.run (audio, patchSet (host.urids, values));
     saved.run (audio);
 
-    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (
-        lilv_state_new_from_instance (host.plugin, saved.get(), &host.urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, 0, host.features),
-        &lilv_state_free);
-    ASSERT_NE (state, nullptr);
-    const std::unique_ptr<char, decltype (&lilv_free)> text (
-        lilv_state_to_string (host.world, &host.urids.mapFeature, &host.urids.unmapFeature, state.get(), "urn:tessalune:test:session", nullptr),
-        &lilv_free);
-    ASSERT_NE (text, nullptr);
+    const auto text = saveState (host, saved);
+    ASSERT_FALSE (text.empty());
 
     // The session is loaded again: a new instance, then its state restored from the saved text.
-    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> loaded (
-        lilv_state_new_from_string (host.world, &host.urids.mapFeature, text.get()), &lilv_state_free);
-    ASSERT_NE (loaded, nullptr);
-
     // It runs once before the restore, as Ardour runs a new instance to read its latency, so what
     // it announces next is what the restore announced.
     Lv2Instance reloaded (host);
     ASSERT_TRUE (reloaded.isValid());
     reloaded.run (audio);
-    lilv_state_restore (loaded.get(), reloaded.get(), nullptr, nullptr, 0, host.features);
+    restoreState (host, reloaded, text);
     expectAllTen (reloaded.run (audio), &ParameterValues::restored);
     EXPECT_TRUE (reloaded.run (audio).empty()) << "announced again without a reason";
 }

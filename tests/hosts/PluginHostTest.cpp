@@ -14,6 +14,7 @@
 #include "processor/SavedState.h"
 #include "processor/SoftClip.h"
 #include "processor/SweepEngine.h"
+#include "tests/support/HostStates.h"
 #include "tests/support/StateBlocks.h"
 
 namespace
@@ -63,16 +64,6 @@ juce::AudioBuffer<float> noise (int channels, int frames, juce::int64 seed)
 // where the plug-in's "...StateString" property holds the block in base64. A crafted block goes in
 // where the real one was, so a host restores it exactly as it restores one of its own saves.
 
-/** The length of the processor's block at the start of `bytes` ("VC2!", n, n bytes of text, a zero
-    byte), or 0 when there is none. */
-size_t processorBlockLength (const juce::MemoryBlock& bytes)
-{
-    if (bytes.getSize() < 9 || std::memcmp (bytes.getData(), "VC2!", 4) != 0)
-        return 0;
-    const auto length = 9 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4));
-    return length <= bytes.getSize() ? length : 0;
-}
-
 juce::MemoryBlock vst3WithProcessorBlock (const juce::MemoryBlock& hostSave, const juce::MemoryBlock& block)
 {
     const auto state = juce::AudioProcessor::getXmlFromBinary (hostSave.getData(), static_cast<int> (hostSave.getSize()));
@@ -82,7 +73,7 @@ juce::MemoryBlock vst3WithProcessorBlock (const juce::MemoryBlock& hostSave, con
 
     juce::MemoryBlock componentState;
     componentState.fromBase64Encoding (component->getAllSubText());
-    const auto ownLength = processorBlockLength (componentState);
+    const auto ownLength = HostStates::processorBlockLength (componentState);
     if (ownLength == 0)
         return {};
 
@@ -104,37 +95,7 @@ juce::MemoryBlock vst3ProcessorBlock (const juce::MemoryBlock& hostSave)
     juce::MemoryBlock componentState;
     if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
         return {};
-    return { componentState.getData(), processorBlockLength (componentState) };
-}
-
-/** Where the text of the plug-in's state literal starts and ends in a Turtle save, or npos. */
-std::pair<size_t, size_t> lv2StateLiteral (const std::string& turtle)
-{
-    const auto property = turtle.find ("StateString> \"");
-    if (property == std::string::npos)
-        return { std::string::npos, std::string::npos };
-    const auto start = turtle.find ('"', property) + 1;
-    return { start, turtle.find ('"', start) };
-}
-
-juce::MemoryBlock lv2WithProcessorBlock (const juce::MemoryBlock& hostSave, const juce::MemoryBlock& block)
-{
-    auto turtle = hostSave.toString().toStdString();
-    const auto [start, end] = lv2StateLiteral (turtle);
-    if (end == std::string::npos)
-        return {};
-    turtle.replace (start, end - start, block.toBase64Encoding().toStdString());
-    return { turtle.data(), turtle.size() };
-}
-
-juce::MemoryBlock lv2ProcessorBlock (const juce::MemoryBlock& hostSave)
-{
-    const auto turtle = hostSave.toString().toStdString();
-    const auto [start, end] = lv2StateLiteral (turtle);
-    juce::MemoryBlock decoded;
-    if (end == std::string::npos || ! decoded.fromBase64Encoding (turtle.substr (start, end - start)))
-        return {};
-    return { decoded.getData(), processorBlockLength (decoded) };
+    return { componentState.getData(), HostStates::processorBlockLength (componentState) };
 }
 
 /** The ten parameters: the name a host shows, and the plug-in's own range of plain values. */
@@ -225,13 +186,13 @@ protected:
         not hold a processor block where this format keeps it. */
     juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostSave, const juce::MemoryBlock& block) const
     {
-        return isVst3() ? vst3WithProcessorBlock (hostSave, block) : lv2WithProcessorBlock (hostSave, block);
+        return isVst3() ? vst3WithProcessorBlock (hostSave, block) : HostStates::lv2WithProcessorBlock (hostSave, block);
     }
 
     /** The processor's block inside a host's save, or empty when there is none. */
     juce::MemoryBlock processorBlockOf (const juce::MemoryBlock& hostSave) const
     {
-        return isVst3() ? vst3ProcessorBlock (hostSave) : lv2ProcessorBlock (hostSave);
+        return isVst3() ? vst3ProcessorBlock (hostSave) : HostStates::lv2ProcessorBlock (hostSave);
     }
 
     /** The value the host shows for a plain value of the parameter. JUCE's LV2 host knows only the
