@@ -46,9 +46,10 @@ export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Per target: the program, the longest input worth trying, the time one input may take, and the
-# runs of a fixed run (about a minute each in the test command's debug sanitizer tree on a machine
-# with two cores). One input of either takes milliseconds, also in a debug build; the timeouts only
-# catch hangs. The state target's inputs may be long enough to pass the limits on elements and
+# runs of a fixed run (in the test command's debug sanitizer tree on a machine with two cores, about
+# a minute for the audio path and a few for saved states, whose inputs also change values and reopen
+# the save). One input takes milliseconds, one grown to the limit on size a tenth of a second, also
+# in a debug build; the timeouts only catch hangs. The state target's inputs may be long enough to pass the limits on elements and
 # attributes a saved state may use.
 declare -A PROGRAM=([state]=TessaluneStateFuzzer [audio-path]=TessaluneAudioPathFuzzer)
 declare -A MAX_LEN=([state]=8192 [audio-path]=8192)
