@@ -63,6 +63,7 @@ void checkSameValuesAndBytes (TessaluneAudioProcessor& first, const juce::Memory
         fail (juce::String (what) + " gave a save of other bytes:\n  first:  " + StateBlocks::textOf (firstSave) + "\n  other:  "
               + StateBlocks::textOf (otherSave));
 }
+
 /** What the user does after the load, from the input's last bytes (which a block's text, ending
     at its zero byte, may leave out): one byte per parameter, in the processor's order, then two
     for the save. A parameter's byte below 64 leaves it, below 128 gives it the value whose text
@@ -102,8 +103,8 @@ struct Edits
             if (parameter == nullptr || byte < 64)
                 continue;
 
-            const auto normalised = byte < 128 ? parameter->convertTo0to1 (StateBlocks::longestTexts().at (parameter->getParameterID().toStdString()).value)
-                                               : static_cast<float> (byte - 128) / 127.0f;
+            const auto& longest = StateBlocks::longestTexts().at (parameter->getParameterID().toStdString());
+            const auto normalised = byte < 128 ? parameter->convertTo0to1 (longest.value) : static_cast<float> (byte - 128) / 127.0f;
             parameter->setValueNotifyingHost (normalised);
         }
     }
@@ -201,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The instance that loaded the input again still holds the values from before the changes.
     again.setStateInformation (editedSave.getData(), static_cast<int> (editedSave.getSize()));
-    checkSameValuesAndBytes (*edited, editedSave, again, "restoring the save after the user's changes into an instance holding earlier values");
+    checkSameValuesAndBytes (*edited, editedSave, again,
+                             "restoring the save after the user's changes into an instance holding earlier values");
 
     return 0;
 }

@@ -282,6 +282,7 @@ inline std::vector<RoundTripCase> roundTripCases (int maxBlockBytes, int maxElem
           { { "vol", 12.34f } } },
     };
 }
+
 /** Blocks whose saves reach the limit on size once the user has changed every value to the one
     with the longest text, or fall a few bytes short of it: with values written as the store writes
     them, already at their longest texts, and written shorter than the store writes them at the
