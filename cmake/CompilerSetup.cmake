@@ -27,11 +27,13 @@ endif()
 # The fuzz targets (cmake/Fuzz.cmake) need clang's libFuzzer. The whole tree, JUCE included, then
 # carries the fuzzer's coverage instrumentation, so that the fuzzer is steered through JUCE's XML
 # parsing and value trees as well as our code; only the fuzz programs link libFuzzer itself, and the
-# test programs of the same tree run as before.
+# test programs of the same tree run as before. Without the address checks ("undefined" alone) the
+# fuzzers run about twice as fast, for long runs by hand; the thread checker cannot join libFuzzer.
 if (TESSALUNE_FUZZ)
-    if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT TESSALUNE_SANITIZE MATCHES "address")
+    if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT TESSALUNE_SANITIZE MATCHES "undefined"
+        OR TESSALUNE_SANITIZE MATCHES "thread")
         message (FATAL_ERROR "TESSALUNE_FUZZ needs clang (CC=clang CXX=clang++) and "
-                             "-DTESSALUNE_SANITIZE=address,undefined")
+                             "-DTESSALUNE_SANITIZE=address,undefined (or undefined alone)")
     endif()
     # What the fuzzers take no coverage from (see the file). The compiler reads it by name, and
     # ccache knows it by name only: a copy named after its contents makes every change of them a

@@ -14,6 +14,9 @@
 #
 # TESSALUNE_FUZZ_TREE: the build tree (default build/fuzz, an optimised sanitizer tree made here;
 # scripts/test.sh points it at its own clang build/asan).
+# TESSALUNE_FUZZ_SANITIZE: the sanitizers of a tree made here (default "address,undefined"). With
+# "undefined" alone, in build/fuzz-undefined, the fuzzers run about twice as fast: for long runs by
+# hand, which then check every property and undefined behaviour but not memory errors or leaks.
 # TESSALUNE_FUZZ_TARGETS: which targets (default "state audio-path").
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -31,18 +34,26 @@ case "$MODE" in
     ''|*[!0-9]*) usage ;;
 esac
 
-TREE="${TESSALUNE_FUZZ_TREE:-build/fuzz}"
+SANITIZE="${TESSALUNE_FUZZ_SANITIZE:-address,undefined}"
+case "$SANITIZE" in
+    address,undefined) DEFAULT_TREE=build/fuzz ;;
+    undefined) DEFAULT_TREE=build/fuzz-undefined ;;
+    *) echo "fuzz: TESSALUNE_FUZZ_SANITIZE is address,undefined or undefined" >&2; exit 2 ;;
+esac
+TREE="${TESSALUNE_FUZZ_TREE:-$DEFAULT_TREE}"
 TARGETS="${TESSALUNE_FUZZ_TARGETS:-state audio-path}"
 
 if [ -z "${TESSALUNE_FUZZ_TREE:-}" ]; then
-    # Optimised for speed of execution, still with every sanitizer check; assertions are off.
+    # Optimised for speed of execution, still with every check of its sanitizers; assertions are off.
     configure_tree "$TREE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=OFF \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DTESSALUNE_SANITIZE=address,undefined -DTESSALUNE_FUZZ=ON -DTESSALUNE_JUCE_DIR="$JUCE_DIR"
+        -DTESSALUNE_SANITIZE="$SANITIZE" -DTESSALUNE_FUZZ=ON -DTESSALUNE_JUCE_DIR="$JUCE_DIR"
 fi
 cmake --build "$TREE" --parallel "$JOBS" --target TessaluneFuzzers
 
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1"
+LEAKS=1
+[ "$SANITIZE" = "address,undefined" ] || LEAKS=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Per target: the program, the longest input worth trying, the time one input may take, and the
@@ -82,7 +93,7 @@ for target in $TARGETS; do
     rc=0
     # shellcheck disable=SC2086
     ( cd "$work" && "${runner[@]}" "$REPO_ROOT/$TREE/${PROGRAM[$target]}" "${how[@]}" \
-          -max_len="${MAX_LEN[$target]}" -timeout="${TIMEOUT[$target]}" -rss_limit_mb=2048 -detect_leaks=1 \
+          -max_len="${MAX_LEN[$target]}" -timeout="${TIMEOUT[$target]}" -rss_limit_mb=2048 -detect_leaks="$LEAKS" \
           -print_final_stats=1 -artifact_prefix="$work/findings/" ${EXTRA[$target]} "$@" \
           "$work/corpus" "$REPO_ROOT/fuzz/corpus/$target" ) || rc=$?
 
