@@ -28,7 +28,8 @@ endif()
 # carries the fuzzer's coverage instrumentation, so that the fuzzer is steered through JUCE's XML
 # parsing and value trees as well as our code; only the fuzz programs link libFuzzer itself, and the
 # test programs of the same tree run as before. Without the address checks ("undefined" alone) the
-# fuzzers run about twice as fast, for long runs by hand; the thread checker cannot join libFuzzer.
+# fuzzers run about half again as fast, for long runs by hand; the thread checker cannot join
+# libFuzzer.
 if (TESSALUNE_FUZZ)
     if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT TESSALUNE_SANITIZE MATCHES "undefined"
         OR TESSALUNE_SANITIZE MATCHES "thread")

@@ -15,8 +15,9 @@
 # TESSALUNE_FUZZ_TREE: the build tree (default build/fuzz, an optimised sanitizer tree made here;
 # scripts/test.sh points it at its own clang build/asan).
 # TESSALUNE_FUZZ_SANITIZE: the sanitizers of a tree made here (default "address,undefined"). With
-# "undefined" alone, in build/fuzz-undefined, the fuzzers run about twice as fast: for long runs by
-# hand, which then check every property and undefined behaviour but not memory errors or leaks.
+# "undefined" alone, in build/fuzz-undefined, the fuzzers run about half again as fast: for long
+# runs by hand, which then check every property and undefined behaviour but not memory errors or
+# leaks.
 # TESSALUNE_FUZZ_TARGETS: which targets (default "state audio-path").
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
